@@ -1,0 +1,68 @@
+#include "CalcEdit.h"
+
+#include "FormatSettings.h"
+#include "NumberText.h"
+
+#include <QEvent>
+
+namespace {
+
+constexpr int kDecimals = 3;
+
+long double readEditText(QString text)
+{
+    const FormatSettings &settings = FormatSettings::current();
+    if (!settings.thousandSeparator.isEmpty())
+        text.remove(settings.thousandSeparator);
+    return readNumber(text, settings);
+}
+
+} // namespace
+
+CalcEdit::CalcEdit(QWidget *parent) : QLineEdit(parent) { showValue(); }
+
+void CalcEdit::setValue(long double value)
+{
+    m_value = value;
+    m_editText = value == 0 ? QString()
+                            : formatNumber(value, kDecimals, Decimals::AtMost,
+                                           FormatSettings::current());
+    showValue();
+}
+
+long double CalcEdit::value() const { return readEditText(hasFocus() ? text() : m_editText); }
+
+QString CalcEdit::editText() const { return hasFocus() ? text() : m_editText; }
+
+void CalcEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    showValue();
+}
+
+void CalcEdit::focusOutEvent(QFocusEvent *event)
+{
+    // What the operator typed becomes the box's value, as in any numeric field.
+    m_editText = text();
+    m_value = readEditText(m_editText);
+    QLineEdit::focusOutEvent(event);
+    showValue();
+}
+
+void CalcEdit::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange)
+        showValue();
+}
+
+void CalcEdit::showValue()
+{
+    if (hasFocus()) {
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setText(m_editText);
+    } else {
+        setAlignment(Qt::AlignCenter);
+        setText(formatNumber(m_value, kDecimals, Decimals::Exactly, FormatSettings::current()));
+    }
+}

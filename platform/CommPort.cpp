@@ -1,0 +1,219 @@
+#include "CommPort.h"
+
+#include "CustomBaudRate.h"
+#include "DeviceName.h"
+#include "EVaCommError.h"
+#include "ExceptionGuard.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr unsigned long kCloseSettleMs = 300;
+
+struct StandardRate {
+    qint32 rate;
+    speed_t speed;
+};
+
+constexpr StandardRate kStandardRates[] = {
+    {50, B50},         {75, B75},         {110, B110},       {134, B134},
+    {150, B150},       {200, B200},       {300, B300},       {600, B600},
+    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
+    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+    {115200, B115200}, {230400, B230400},
+};
+
+EVaCommError cannotOpen(const QString &path, int errorNumber)
+{
+    if (errorNumber == ENOENT)
+        return EVaCommError(QStringLiteral("Specified device not found (") + path +
+                            QStringLiteral(")."));
+    return EVaCommError(QStringLiteral("Can't open specified device ") + path +
+                        QStringLiteral(" (Error ") + QString::number(errorNumber) +
+                        QStringLiteral(", ") + systemErrorText(errorNumber) + u')');
+}
+
+// Owns a descriptor until Open has configured it completely.
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int release() { return std::exchange(fd, -1); }
+};
+
+void configureLine(int fd, qint32 rate, const CommPort::FlowControl &flow)
+{
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0)
+        throw systemError(QStringLiteral("Error writing dcb"), errno);
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD | CS8;
+    tio.c_cflag &= ~(PARENB | CSTOPB);
+    // Hardware handshake would also drive RTS for input on this system, and RTS has to
+    // stay off; the program never sends, so the output handshake has nothing to guard.
+    tio.c_cflag &= ~CRTSCTS;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | ISTRIP | IGNPAR | PARMRK);
+    if (flow.xonXoffOut)
+        tio.c_iflag |= IXON;
+    if (flow.xonXoffIn)
+        tio.c_iflag |= IXOFF;
+    tio.c_cc[VSTART] = 0x11;
+    tio.c_cc[VSTOP] = 0x13;
+    // With the descriptor non-blocking, VMIN 1 makes an empty queue read as EAGAIN and
+    // keeps a read of 0 bytes for a hung-up line.
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+
+    if (rate <= 0)
+        throw systemError(QStringLiteral("Error writing dcb"), EINVAL);
+    bool standard = false;
+    for (const StandardRate &r : kStandardRates) {
+        if (r.rate == rate) {
+            ::cfsetispeed(&tio, r.speed);
+            ::cfsetospeed(&tio, r.speed);
+            standard = true;
+        }
+    }
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0)
+        throw systemError(QStringLiteral("Error writing dcb"), errno);
+    if (!standard) {
+        if (const int error = setCustomBaudRate(fd, static_cast<unsigned>(rate)))
+            throw systemError(QStringLiteral("Error writing dcb"), error);
+    }
+}
+
+void clearModemLines(int fd, const CommPort::FlowControl &flow)
+{
+    int lines = 0;
+    if (flow.controlDtr == CommPort::DtrControl::Disabled)
+        lines |= TIOCM_DTR;
+    if (flow.controlRts == CommPort::RtsControl::Disabled)
+        lines |= TIOCM_RTS;
+    // Devices without modem lines (pseudo-terminals) refuse this; nothing to hold off there.
+    if (lines)
+        (void)::ioctl(fd, TIOCMBIC, &lines);
+}
+
+} // namespace
+
+CommPort::CommPort(QObject *owner) : QObject(owner) {}
+
+CommPort::~CommPort() { closeDevice(); }
+
+void CommPort::Open()
+{
+    if (Active())
+        return;
+    const QString path = devicePath(m_deviceName);
+    const QByteArray nativePath = QFile::encodeName(path);
+    Descriptor device{::open(nativePath.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)};
+    if (device.fd < 0)
+        throw cannotOpen(path, errno);
+    // TIOCEXCL keeps other users out but not root; the lock keeps out every program that
+    // asks for it, ourselves included.
+    if (::ioctl(device.fd, TIOCEXCL) != 0)
+        throw cannotOpen(path, errno);
+    if (::flock(device.fd, LOCK_EX | LOCK_NB) != 0)
+        throw cannotOpen(path, errno == EWOULDBLOCK ? EBUSY : errno);
+    configureLine(device.fd, m_userBaudrate, m_flowControl);
+    clearModemLines(device.fd, m_flowControl);
+
+    m_fd = device.release();
+    ++m_session;
+    m_pending.clear();
+    m_readError = 0;
+    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    // A port reopened by a handler waits for that notification to end before it speaks.
+    m_notifier->setEnabled(!m_inNotification);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { guarded([this] { onReadable(); }); });
+}
+
+void CommPort::Close()
+{
+    if (!Active())
+        return;
+    closeDevice();
+    QThread::msleep(kCloseSettleMs);
+}
+
+void CommPort::closeDevice() noexcept
+{
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        // Close may run inside this notifier's own signal.
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_pending.clear();
+    m_readError = 0;
+}
+
+QByteArray CommPort::ReadText()
+{
+    QByteArray bytes = std::exchange(m_pending, QByteArray());
+    drainInto(bytes);
+    return bytes;
+}
+
+void CommPort::drainInto(QByteArray &bytes)
+{
+    if (!Active() || m_readError)
+        return;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        // A hung-up line reads as end of file; report it as the I/O error it is.
+        m_readError = n == 0 ? EIO : errno;
+        return;
+    }
+}
+
+void CommPort::onReadable()
+{
+    const quint64 session = m_session;
+    m_notifier->setEnabled(false);
+    drainInto(m_pending);
+    if (!m_pending.isEmpty()) {
+        m_inNotification = true;
+        struct Leave {
+            bool &flag;
+            ~Leave() { flag = false; }
+        } leave{m_inNotification};
+        emit RxChar(this, static_cast<int>(m_pending.size()));
+    }
+    if (!Active() || session != m_session) {
+        // Closed, or closed and opened again, by the handler: the new session starts now.
+        if (m_notifier)
+            m_notifier->setEnabled(true);
+        return;
+    }
+    if (m_readError) {
+        // The notifier stays off: a lost device is reported once, not on every poll.
+        throw systemError(QStringLiteral("Read error"), m_readError);
+    }
+    m_notifier->setEnabled(true);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QSocketNotifier;
+
+// The serial port the scale is attached to. Receive notifications arrive on the thread that
+// owns the port, only while bytes are waiting, and never overlap or nest: the next one is
+// signalled only after the current handler has returned, even if that handler runs a
+// nested event loop. Failures are thrown as EVaCommError; the port never shows anything.
+class CommPort : public QObject {
+    Q_OBJECT
+public:
+    enum class DtrControl { Disabled, Enabled };
+    enum class RtsControl { Disabled, Enabled };
+
+    struct FlowControl {
+        bool outCtsFlow = false;
+        bool outDsrFlow = false;
+        DtrControl controlDtr = DtrControl::Enabled;
+        RtsControl controlRts = RtsControl::Enabled;
+        bool xonXoffOut = false;
+        bool xonXoffIn = false;
+        bool dsrSensitivity = false;
+        bool txContinueOnXoff = false;
+    };
+
+    explicit CommPort(QObject *owner);
+    ~CommPort() override;
+
+    void setDeviceName(const QString &name) { m_deviceName = name; }
+    QString deviceName() const { return m_deviceName; }
+    void setUserBaudrate(qint32 rate) { m_userBaudrate = rate; }
+    qint32 userBaudrate() const { return m_userBaudrate; }
+    FlowControl &flowControl() { return m_flowControl; }
+
+    void Open();
+    // Releases the device, then keeps the caller for 300 ms so that a device which is
+    // opened again at once sees a settled line. Safe from inside a notification.
+    void Close();
+    bool Active() const { return m_fd >= 0; }
+    // Every byte waiting at the moment of the call; never waits for more.
+    QByteArray ReadText();
+
+signals:
+    // Count: the bytes waiting when the notification was made.
+    void RxChar(QObject *sender, int count);
+
+private:
+    void onReadable();
+    void drainInto(QByteArray &bytes);
+    void closeDevice() noexcept;
+
+    QString m_deviceName;
+    qint32 m_userBaudrate = 9600;
+    FlowControl m_flowControl;
+
+    int m_fd = -1;
+    quint64 m_session = 0;
+    QPointer<QSocketNotifier> m_notifier;
+    QByteArray m_pending;
+    int m_readError = 0; // errno of a failed read; the device is gone until closed
+    bool m_inNotification = false;
+};

@@ -1,0 +1,186 @@
+#include "NumberText.h"
+
+#include "FormatSettings.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int kSignificantDigits = 18;
+constexpr int kExponentStop = 500;
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+struct Decimal {
+    bool negative = false;
+    std::string digits; // kSignificantDigits digits, the first non-zero unless the value is 0
+    int pointPosition = 0; // digits before the decimal point
+};
+
+Decimal toDecimal(long double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*Le", kSignificantDigits - 1, value);
+    Decimal d;
+    const char *p = buf;
+    if (*p == '-') {
+        d.negative = true;
+        ++p;
+    }
+    for (; *p && *p != 'e'; ++p)
+        if (*p != '.')
+            d.digits += *p;
+    d.pointPosition = (*p == 'e' ? std::atoi(p + 1) : 0) + 1;
+    return d;
+}
+
+// Rounds half away from zero so that `decimals` digits stay after the point.
+void roundTo(Decimal &d, int decimals)
+{
+    const int keep = d.pointPosition + decimals;
+    if (keep >= static_cast<int>(d.digits.size()))
+        return;
+    if (keep < 0) {
+        d.digits = "0";
+        d.pointPosition = 1;
+        return;
+    }
+    const bool up = d.digits[static_cast<size_t>(keep)] >= '5';
+    d.digits.resize(static_cast<size_t>(keep));
+    if (up) {
+        int i = keep - 1;
+        for (; i >= 0 && d.digits[static_cast<size_t>(i)] == '9'; --i)
+            d.digits[static_cast<size_t>(i)] = '0';
+        if (i >= 0) {
+            ++d.digits[static_cast<size_t>(i)];
+        } else {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.pointPosition;
+        }
+    }
+}
+
+QString grouped(const std::string &intDigits, const QString &separator)
+{
+    QString out;
+    const int n = static_cast<int>(intDigits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += separator;
+        out += QChar::fromLatin1(intDigits[static_cast<size_t>(i)]);
+    }
+    return out;
+}
+
+QString scientific(const Decimal &d, const FormatSettings &settings)
+{
+    std::string mantissa = d.digits;
+    while (mantissa.size() > 1 && mantissa.back() == '0')
+        mantissa.pop_back();
+    QString out = d.negative ? QStringLiteral("-") : QString();
+    out += QChar::fromLatin1(mantissa[0]);
+    if (mantissa.size() > 1)
+        out += settings.decimalSeparator + QString::fromLatin1(mantissa.c_str() + 1);
+    out += QStringLiteral("E+") + QString::number(d.pointPosition - 1);
+    return out;
+}
+
+} // namespace
+
+std::optional<long double> tryReadNumber(QStringView text, QStringView decimalSeparator)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && text[i] == u' ')
+        ++i;
+    std::string mantissa;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-')
+            mantissa += '-';
+        ++i;
+    }
+    bool readSomething = false;
+    long long exponent = 0;
+    for (; i < n && isDigit(text[i]); ++i) {
+        mantissa += static_cast<char>(text[i].unicode());
+        readSomething = true;
+    }
+    if (!decimalSeparator.isEmpty() && text.mid(i).startsWith(decimalSeparator)) {
+        i += decimalSeparator.size();
+        readSomething = true;
+        for (; i < n && isDigit(text[i]); ++i) {
+            mantissa += static_cast<char>(text[i].unicode());
+            --exponent;
+        }
+    }
+    if (!readSomething)
+        return std::nullopt;
+    if (i < n && (text[i] == u'E' || text[i] == u'e')) {
+        ++i;
+        bool negative = false;
+        if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+            negative = text[i] == u'-';
+            ++i;
+        }
+        int written = 0;
+        for (; i < n && isDigit(text[i]) && written < kExponentStop; ++i)
+            written = written * 10 + (text[i].unicode() - u'0');
+        if (i < n && isDigit(text[i]))
+            return std::nullopt;
+        exponent += negative ? -written : written;
+    }
+    while (i < n && text[i] == u' ')
+        ++i;
+    if (i != n)
+        return std::nullopt;
+
+    // Only digits and 'e' go to strtold, so the C library's own locale plays no part.
+    if (mantissa.empty() || mantissa == "-")
+        mantissa += '0';
+    mantissa += 'e';
+    mantissa += std::to_string(exponent);
+    errno = 0;
+    const long double value = std::strtold(mantissa.c_str(), nullptr);
+    if (std::isinf(value) || std::isnan(value))
+        return std::nullopt;
+    return value;
+}
+
+long double readNumber(QStringView text, const FormatSettings &settings)
+{
+    return tryReadNumber(text, settings.decimalSeparator).value_or(0.0L);
+}
+
+QString formatNumber(long double value, int decimals, Decimals mode,
+                     const FormatSettings &settings)
+{
+    Decimal d = toDecimal(value);
+    roundTo(d, decimals);
+    if (d.pointPosition > kSignificantDigits)
+        return scientific(d, settings);
+
+    std::string intDigits;
+    std::string fraction;
+    for (int pos = 0; pos < d.pointPosition; ++pos)
+        intDigits += pos < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(pos)] : '0';
+    for (int pos = d.pointPosition; pos < d.pointPosition + decimals; ++pos)
+        fraction += pos >= 0 && pos < static_cast<int>(d.digits.size())
+                        ? d.digits[static_cast<size_t>(pos)]
+                        : '0';
+    const auto firstNonZero = intDigits.find_first_not_of('0');
+    intDigits = firstNonZero == std::string::npos ? "0" : intDigits.substr(firstNonZero);
+    if (mode == Decimals::AtMost)
+        while (!fraction.empty() && fraction.back() == '0')
+            fraction.pop_back();
+
+    const bool isZero = intDigits == "0" && fraction.find_first_not_of('0') == std::string::npos;
+    QString out = d.negative && !isZero ? QStringLiteral("-") : QString();
+    out += grouped(intDigits, settings.thousandSeparator);
+    if (!fraction.empty())
+        out += settings.decimalSeparator + QString::fromLatin1(fraction.c_str());
+    return out;
+}
