@@ -1,0 +1,253 @@
+#include "DwVezoraU.h"
+
+#include "CalcEdit.h"
+#include "CommPort.h"
+#include "CompletingComboBox.h"
+#include "ExceptionGuard.h"
+#include "FormatSettings.h"
+#include "IntegerText.h"
+#include "ListFile.h"
+#include "MemoEdit.h"
+#include "NumberText.h"
+#include "ReadingCleaner.h"
+#include "TimeStamp.h"
+#include "WrapButton.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QLabel>
+
+namespace {
+
+const QString kNoData = QStringLiteral("GELEN VERİ YOK !");
+const QString kEmptyCaption = QStringLiteral("...");
+constexpr qint32 kDefaultBaudrate = 9600;
+
+QFont windowFont()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    return font;
+}
+
+QFont labelFont(int pixelSize, bool bold)
+{
+    QFont font = windowFont();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+void paintRed(QWidget *widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, Qt::red);
+    palette.setColor(QPalette::Text, Qt::red);
+    widget->setPalette(palette);
+}
+
+template <typename W> W *place(W *widget, const char *name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top,
+                  const QFont &font)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    // A reading is shown as sent: markup in it is text, not formatting.
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setText(text);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+// Labels size themselves to their text.
+void setCaption(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
+QComboBox *makeCombo(QWidget *parent, const QStringList &items, const QString &text)
+{
+    auto *combo = new CompletingComboBox(parent);
+    combo->addItems(items);
+    combo->setEditText(text);
+    return combo;
+}
+
+MemoEdit *makeMemo(QWidget *parent)
+{
+    auto *memo = new MemoEdit(parent);
+    memo->appendLine(kNoData);
+    return memo;
+}
+
+} // namespace
+
+TDwVezora::TDwVezora(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("DwVezora"));
+    setWindowTitle(QStringLiteral("Vezora"));
+    setFont(windowFont());
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    resize(702, 452);
+
+    const QFont headingFont = labelFont(11, true);
+    const QFont lastValueFont = labelFont(19, true);
+    const QFont bigFont = labelFont(27, false);
+
+    Memo1 = place(makeMemo(this), "Memo1", 80, 80, 273, 99);
+    ComboBox1 = place(makeCombo(this,
+                                {QStringLiteral("COM1"), QStringLiteral("COM2"),
+                                 QStringLiteral("COM3"), QStringLiteral("COM4"),
+                                 QStringLiteral("COM5"), QStringLiteral("COM6")},
+                                QStringLiteral("COM3")),
+                      "ComboBox1", 80, 13, 145, 21);
+    Button1 = place(new WrapButton(QStringLiteral("Port Aç/Kapat"), this), "Button1", 228, 13, 63, 45);
+    Button2 = place(new WrapButton(QStringLiteral("Listeyi Kaydet"), this), "Button2", 290, 13, 63, 45);
+    ComboBox2 = place(makeCombo(this, {QStringLiteral("9600"), QStringLiteral("19200")},
+                                QStringLiteral("9600")),
+                      "ComboBox2", 80, 37, 145, 21);
+    Memo2 = place(makeMemo(this), "Memo2", 80, 249, 273, 122);
+    Memo2->setReadOnly(true);
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Vs. 1.02.19"), 8, 431, windowFont());
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Gelen Veriler"), 80, 64, headingFont);
+    Label3 = makeLabel(this, "Label3", QStringLiteral("Temizlenmiş Veri"), 80, 232, headingFont);
+    Label4 = makeLabel(this, "Label4", QStringLiteral("Anlık Gelen Temiz Veri"), 368, 64, headingFont);
+    Memo3 = place(makeMemo(this), "Memo3", 368, 80, 273, 99);
+    JvCalcEdit1 = place(new CalcEdit(this), "JvCalcEdit1", 418, 249, 177, 41);
+    JvCalcEdit1->setFont(bigFont);
+    paintRed(JvCalcEdit1);
+    lblUyum = makeLabel(this, "lblUyum", kEmptyCaption, 359, 296, bigFont);
+    lblUyum->setGeometry(359, 296, 305, 75);
+    lblUyum->setAlignment(Qt::AlignCenter);
+    lblUyum->setWordWrap(true);
+    paintRed(lblUyum);
+    lblMemo2 = makeLabel(this, "lblMemo2", kEmptyCaption, 80, 371, lastValueFont);
+    lblMemo3 = makeLabel(this, "lblMemo3", kEmptyCaption, 368, 177, lastValueFont);
+    lblMemo1 = makeLabel(this, "lblMemo1", kEmptyCaption, 80, 177, lastValueFont);
+    for (QLabel *label : {lblMemo1, lblMemo2, lblMemo3})
+        paintRed(label);
+
+    setTabOrder(Memo1, ComboBox1);
+    setTabOrder(ComboBox1, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, ComboBox2);
+    setTabOrder(ComboBox2, Memo2);
+    setTabOrder(Memo2, Memo3);
+    setTabOrder(Memo3, JvCalcEdit1);
+    Memo1->setFocus();
+
+    connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(Button1); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(Button2); }); });
+    guarded([this] { FormCreate(this); });
+}
+
+TDwVezora::~TDwVezora()
+{
+    guarded([this] { FormDestroy(this); });
+}
+
+void TDwVezora::FormCreate(QObject *)
+{
+    cpTartim = new CommPort(this);
+    cpTartim->setObjectName(QStringLiteral("cpTartim"));
+    CommPort::FlowControl &flow = cpTartim->flowControl();
+    flow.outCtsFlow = true;
+    flow.outDsrFlow = true;
+    flow.controlDtr = CommPort::DtrControl::Disabled;
+    flow.controlRts = CommPort::RtsControl::Disabled;
+    flow.xonXoffOut = false;
+    flow.xonXoffIn = false;
+    flow.dsrSensitivity = false;
+    flow.txContinueOnXoff = false;
+    connect(cpTartim, &CommPort::RxChar, this, [this](QObject *sender, int count) {
+        guarded([&] { cpTartimRxChar(sender, count); });
+    });
+}
+
+void TDwVezora::FormDestroy(QObject *)
+{
+    if (cpTartim && cpTartim->Active())
+        cpTartim->Close();
+}
+
+void TDwVezora::Button1Click(QObject *)
+{
+    if (cpTartim->Active()) {
+        cpTartim->Close();
+        Memo1->appendLine(QStringLiteral("Port Kapandı."));
+        return;
+    }
+    cpTartim->setDeviceName(ComboBox1->currentText());
+    cpTartim->setUserBaudrate(tryReadInteger(ComboBox2->currentText()).value_or(kDefaultBaudrate));
+    cpTartim->Open();
+    m_decoder.reset();
+    Memo1->appendLine(QStringLiteral("Port Açıldı."));
+}
+
+void TDwVezora::Button2Click(QObject *)
+{
+    if (SaveDialog1->exec() != QDialog::Accepted)
+        return;
+    const QString path = SaveDialog1->selectedFiles().value(0);
+    // The next dialog starts where this one ended.
+    SaveDialog1->selectFile(path);
+    saveListFile(path, Memo1->text());
+}
+
+void TDwVezora::cpTartimRxChar(QObject *, int)
+{
+    const QString TartimGelen = m_decoder.decode(cpTartim->ReadText());
+    if (!GenelDeger.isCompletedBy(TartimGelen)) {
+        GenelDeger.append(TartimGelen);
+        return;
+    }
+    GenelDeger.append(TartimGelen);
+    const QString reading = GenelDeger.text();
+    Memo1->appendLine(reading + QStringLiteral(" - ") +
+                      timeStamp(m_clock(), FormatSettings::current()));
+    setCaption(lblMemo1, reading);
+    VeriTemizle(reading);
+    GenelDeger.clear();
+}
+
+void TDwVezora::VeriTemizle(const QString &Deger)
+{
+    lblUyum->setText(kEmptyCaption);
+    if (!isLeftUncleaned(Deger)) {
+        const QString TemizDeger = cleanReading(Deger);
+        Memo2->appendLine(TemizDeger);
+        setCaption(lblMemo2, TemizDeger);
+        setWindowTitle(Deger);
+        const QString trimmed = trimControls(TemizDeger);
+        Memo3->appendLine(trimmed);
+        setCaption(lblMemo3, trimmed);
+        JvCalcEdit1->setValue(readNumber(trimmed, FormatSettings::current()));
+        if (JvCalcEdit1->value() > 0)
+            lblUyum->setText(QStringLiteral("Programa Uyumludur."));
+    }
+    QCoreApplication::processEvents();
+}
+
+void TDwVezora::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange)
+        FormatSettings::reloadFromSystem();
+}

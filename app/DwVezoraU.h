@@ -1,0 +1,64 @@
+#pragma once
+
+#include "LineBuffer.h"
+#include "TextCodec.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+
+class CalcEdit;
+class CommPort;
+class MemoEdit;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class WrapButton;
+
+// The one window: it shows what the scale sends and owns the port. Every handler runs under
+// the central error display; the rules it applies live in plain functions.
+class TDwVezora : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDwVezora(QWidget *parent = nullptr);
+    ~TDwVezora() override;
+
+    MemoEdit *Memo1;
+    QComboBox *ComboBox1;
+    WrapButton *Button1;
+    WrapButton *Button2;
+    QComboBox *ComboBox2;
+    MemoEdit *Memo2;
+    QLabel *Label1;
+    QFileDialog *SaveDialog1;
+    QLabel *Label2;
+    QLabel *Label3;
+    QLabel *Label4;
+    MemoEdit *Memo3;
+    CalcEdit *JvCalcEdit1;
+    QLabel *lblUyum;
+    QLabel *lblMemo2;
+    QLabel *lblMemo3;
+    QLabel *lblMemo1;
+
+    void FormCreate(QObject *Sender);
+    void FormDestroy(QObject *Sender);
+    void Button1Click(QObject *Sender);
+    void Button2Click(QObject *Sender);
+
+    // The clock the time stamps read; tests set one to reach midnight.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void cpTartimRxChar(QObject *Sender, int Count);
+    void VeriTemizle(const QString &Deger);
+
+    CommPort *cpTartim = nullptr;
+    LineBuffer GenelDeger;
+    TextDecoder m_decoder;
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
+};

@@ -1,0 +1,35 @@
+#include "VezoraApplication.h"
+
+#include "ErrorDisplay.h"
+#include "ExceptionGuard.h"
+
+#include <QFontDatabase>
+
+namespace {
+
+// The layout was drawn for Tahoma's metrics; Wine's metric-compatible Tahoma stands in
+// where the system has none.
+void loadTahoma()
+{
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+        return;
+    for (const char *file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+}
+
+} // namespace
+
+VezoraApplication::VezoraApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setExceptionHandler(showErrorBox);
+    loadTahoma();
+}
+
+VezoraApplication::~VezoraApplication() { setExceptionHandler(nullptr); }
+
+bool VezoraApplication::notify(QObject *receiver, QEvent *event)
+{
+    bool result = false;
+    guarded([&] { result = QApplication::notify(receiver, event); });
+    return result;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object: installs the central error display and the window font.
+class VezoraApplication : public QApplication {
+public:
+    VezoraApplication(int &argc, char **argv);
+    ~VezoraApplication() override;
+
+    // Last line of defence: anything thrown past a handler still reaches the error box.
+    bool notify(QObject *receiver, QEvent *event) override;
+};

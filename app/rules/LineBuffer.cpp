@@ -1,0 +1,21 @@
+#include "LineBuffer.h"
+
+bool LineBuffer::isCompletedBy(const QString &chunk) const
+{
+    return chunk == QStringLiteral("\r") || m_holdsKg;
+}
+
+void LineBuffer::append(const QString &chunk)
+{
+    if (!m_holdsKg) {
+        m_holdsKg = chunk.contains(QStringLiteral("kg")) ||
+                    (m_text.endsWith(u'k') && chunk.startsWith(u'g'));
+    }
+    m_text += chunk;
+}
+
+void LineBuffer::clear()
+{
+    m_text.clear();
+    m_holdsKg = false;
+}
