@@ -1,0 +1,167 @@
+#include "CalcEdit.h"
+#include "DwVezoraU.h"
+#include "ErrorText.h"
+#include "FormatSettings.h"
+#include "MemoEdit.h"
+#include "ModalAnswer.h"
+#include "TestMain.h"
+#include "WrapButton.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+class WindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void showsInitialContent();
+    void namesEveryComponent();
+    void isLaidOutAsDrawn();
+    void completesTypedPortNames();
+    void keepsTypedText();
+    void showsErrorsInOneBox();
+};
+
+void WindowTest::init()
+{
+    FormatSettings::setCurrent(FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR"))));
+}
+
+void WindowTest::showsInitialContent()
+{
+    TDwVezora w;
+    const QString noData = QStringLiteral("GELEN VERİ YOK !\r\n");
+    QCOMPARE(w.windowTitle(), QStringLiteral("Vezora"));
+    QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("COM3"));
+    QCOMPARE(w.ComboBox2->currentText(), QStringLiteral("9600"));
+    for (MemoEdit *memo : {w.Memo1, w.Memo2, w.Memo3})
+        QCOMPARE(memo->text(), noData);
+    for (QLabel *label : {w.lblMemo1, w.lblMemo2, w.lblMemo3, w.lblUyum})
+        QCOMPARE(label->text(), QStringLiteral("..."));
+    QCOMPARE(w.JvCalcEdit1->text(), QStringLiteral("0,000"));
+    QCOMPARE(w.Label1->text(), QStringLiteral("Vs. 1.02.19"));
+    QCOMPARE(w.Label2->text(), QStringLiteral("Gelen Veriler"));
+    QCOMPARE(w.Label3->text(), QStringLiteral("Temizlenmiş Veri"));
+    QCOMPARE(w.Label4->text(), QStringLiteral("Anlık Gelen Temiz Veri"));
+    QCOMPARE(w.Button1->text(), QStringLiteral("Port Aç/Kapat"));
+    QCOMPARE(w.Button2->text(), QStringLiteral("Listeyi Kaydet"));
+
+    QStringList list1;
+    for (int i = 0; i < w.ComboBox1->count(); ++i)
+        list1 << w.ComboBox1->itemText(i);
+    QCOMPARE(list1, (QStringList{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6"}));
+    QCOMPARE(w.ComboBox2->itemText(0), QStringLiteral("9600"));
+    QCOMPARE(w.ComboBox2->itemText(1), QStringLiteral("19200"));
+    QVERIFY(w.Memo2->isReadOnly());
+    QVERIFY(!w.Memo1->isReadOnly());
+    QVERIFY(!w.Memo3->isReadOnly());
+
+    QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+void WindowTest::namesEveryComponent()
+{
+    TDwVezora w;
+    const QStringList names = {"Memo1",   "ComboBox1", "Button1",  "Button2",    "ComboBox2",
+                               "Memo2",   "Label1",    "SaveDialog1", "Label2",  "Label3",
+                               "Label4",  "Memo3",     "JvCalcEdit1", "lblUyum", "lblMemo2",
+                               "lblMemo3", "lblMemo1", "cpTartim"};
+    for (const QString &name : names)
+        QVERIFY2(w.findChild<QObject *>(name), qPrintable(name));
+}
+
+void WindowTest::isLaidOutAsDrawn()
+{
+    TDwVezora w;
+    QCOMPARE(w.size(), QSize(702, 452));
+    QCOMPARE(w.Memo1->geometry(), QRect(80, 80, 273, 99));
+    QCOMPARE(w.Memo2->geometry(), QRect(80, 249, 273, 122));
+    QCOMPARE(w.Memo3->geometry(), QRect(368, 80, 273, 99));
+    QCOMPARE(w.Button1->geometry(), QRect(228, 13, 63, 45));
+    QCOMPARE(w.Button2->geometry(), QRect(290, 13, 63, 45));
+    QCOMPARE(w.ComboBox1->geometry(), QRect(80, 13, 145, 21));
+    QCOMPARE(w.JvCalcEdit1->geometry(), QRect(418, 249, 177, 41));
+    QCOMPARE(w.lblUyum->geometry(), QRect(359, 296, 305, 75));
+    QCOMPARE(w.font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(w.font().pixelSize(), 11);
+    QCOMPARE(w.lblMemo1->font().pixelSize(), 19);
+    QVERIFY(w.lblMemo1->font().bold());
+    QCOMPARE(w.JvCalcEdit1->font().pixelSize(), 27);
+
+    // The tab order runs Memo1, ComboBox1, Button1, Button2, ComboBox2, Memo2, Memo3, box.
+    QList<QWidget *> order;
+    QWidget *widget = w.Memo1;
+    for (int i = 0; i < 8; ++i, widget = widget->nextInFocusChain()) {
+        while (!(widget->focusPolicy() & Qt::TabFocus) || widget->parentWidget() != &w)
+            widget = widget->nextInFocusChain();
+        order << widget;
+    }
+    QCOMPARE(order, (QList<QWidget *>{w.Memo1, w.ComboBox1, w.Button1, w.Button2, w.ComboBox2,
+                                      w.Memo2, w.Memo3, w.JvCalcEdit1}));
+}
+
+void WindowTest::completesTypedPortNames()
+{
+    TDwVezora w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.ComboBox1->setFocus();
+    w.ComboBox1->lineEdit()->clear();
+    QTest::keyClicks(w.ComboBox1->lineEdit(), QStringLiteral("co"));
+    QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("COM1"));
+    QCOMPARE(w.ComboBox1->lineEdit()->selectedText(), QStringLiteral("M1"));
+    QTest::keyClicks(w.ComboBox1->lineEdit(), QStringLiteral("m5"));
+    QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("COM5"));
+    // Deleting the completed rest keeps what is left.
+    QTest::keyClick(w.ComboBox1->lineEdit(), Qt::Key_End);
+    QTest::keyClick(w.ComboBox1->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("COM"));
+    w.ComboBox1->lineEdit()->clear();
+    QTest::keyClicks(w.ComboBox1->lineEdit(), QStringLiteral("ttyUSB0"));
+    QTest::keyClick(w.ComboBox1->lineEdit(), Qt::Key_Return);
+    QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("ttyUSB0"));
+    QCOMPARE(w.ComboBox1->count(), 6);
+}
+
+void WindowTest::keepsTypedText()
+{
+    TDwVezora w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Memo1->setFocus();
+    w.Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w.Memo1, QStringLiteral("terazi 1"));
+    QCOMPARE(w.Memo1->text(), QStringLiteral("GELEN VERİ YOK !\r\nterazi 1"));
+}
+
+void WindowTest::showsErrorsInOneBox()
+{
+    TDwVezora w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.ComboBox1->setEditText(QStringLiteral("/nonexistent/vezora-port"));
+    {
+        ModalAnswer box;
+        QTest::mouseClick(w.Button1, Qt::LeftButton);
+        QVERIFY(box.answered());
+        QCOMPARE(box.text(), QStringLiteral("Specified device not found (/nonexistent/vezora-port)."));
+        QCOMPARE(box.title(), programTitle(QCoreApplication::applicationFilePath()));
+        QCOMPARE(box.icon(), int(QMessageBox::Critical));
+    }
+    // The rule adds the full stop the format leaves out.
+    w.ComboBox1->setEditText(QStringLiteral("COM%s"));
+    ModalAnswer box;
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QCOMPARE(box.text(), QStringLiteral("Format 'COM%s' invalid or incompatible with argument."));
+    QCOMPARE(w.Memo1->text(), QStringLiteral("GELEN VERİ YOK !\r\n"));
+    QVERIFY(w.isVisible());
+}
+
+VEZORA_TEST_MAIN(WindowTest)
+#include "tst_window.moc"
