@@ -1,0 +1,312 @@
+#include "CalcEdit.h"
+#include "CommPort.h"
+#include "DwVezoraU.h"
+#include "FormatSettings.h"
+#include "MemoEdit.h"
+#include "ModalAnswer.h"
+#include "PseudoTerminal.h"
+#include "TestMain.h"
+#include "WrapButton.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const QString kStart = QStringLiteral("GELEN VERİ YOK !\r\n");
+const QString kOpened = QStringLiteral("Port Açıldı.\r\n");
+const QString kClosed = QStringLiteral("Port Kapandı.\r\n");
+const QDateTime kMoment(QDate(2026, 3, 7), QTime(14, 5, 9));
+const QString kStamp = QStringLiteral("7.03.2026 14:05:09");
+
+FormatSettings turkish(const QString &decimal = QStringLiteral(","),
+                       const QString &thousands = QStringLiteral("."))
+{
+    FormatSettings s = FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR")));
+    s.decimalSeparator = decimal;
+    s.thousandSeparator = thousands;
+    return s;
+}
+
+// A window listening to a scale on a pseudo-terminal, with its clock stopped.
+struct Bench {
+    PseudoTerminal scale;
+    std::unique_ptr<TDwVezora> w;
+
+    explicit Bench(const QString &port = QString()) : w(std::make_unique<TDwVezora>())
+    {
+        w->setClock([] { return kMoment; });
+        w->ComboBox1->setEditText(port.isEmpty() ? scale.slavePath() : port);
+        w->show();
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+    }
+    CommPort *port() const { return w->findChild<CommPort *>(QStringLiteral("cpTartim")); }
+    // Writes one chunk and waits until the window has handled it. A chunk of one write
+    // reaches the line in one piece, so one notification takes it.
+    bool send(const QByteArray &chunk)
+    {
+        QSignalSpy handled(port(), &CommPort::RxChar);
+        scale.write(chunk);
+        return QTest::qWaitFor([&] { return handled.count() > 0 && scale.queued() == 0; });
+    }
+    QString logSinceOpen() const { return w->Memo1->text().mid((kStart + kOpened).size()); }
+};
+
+QString lastLine(const MemoEdit *memo)
+{
+    QStringList lines = memo->text().split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    return lines.last();
+}
+
+} // namespace
+
+class ReadingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { FormatSettings::setCurrent(turkish()); }
+    void assemblesReadings_data();
+    void assemblesReadings();
+    void cleansAndJudges_data();
+    void cleansAndJudges();
+    void leavesReadingsWithTAlone();
+    void keepsTheBufferAcrossClose();
+    void takesBytesThatArriveDuringThePump();
+    void closesFromInsideANotification();
+    void reportsAVanishedDeviceOnce();
+};
+
+void ReadingsTest::assemblesReadings_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("lastRaw"); // lblMemo1
+
+    const QTime time = kMoment.time();
+    QTest::newRow("kg seen in an earlier chunk")
+        << QList<QByteArray>{"12.3", "45kg", "\r\n"} << time
+        << "12.345kg\r\n - " + kStamp + "\r\n" << "12.345kg\r\n";
+    QTest::newRow("whole reading waits for the next chunk")
+        << QList<QByteArray>{"12.345kg\r\n", "  7"} << time
+        << "12.345kg\r\n  7 - " + kStamp + "\r\n" << "12.345kg\r\n  7";
+    QTest::newRow("lone carriage return completes")
+        << QList<QByteArray>{"12.3", "\r"} << time << "12.3\r - " + kStamp + "\r\n" << "12.3\r";
+    QTest::newRow("lone carriage return, empty buffer")
+        << QList<QByteArray>{"\r"} << time << "\r - " + kStamp + "\r\n" << "\r";
+    QTest::newRow("upper-case KG never completes")
+        << QList<QByteArray>{"1KG\r\n", "2KG\r\n", "3KG\r\n"} << time << "" << "...";
+    QTest::newRow("midnight carries the date alone")
+        << QList<QByteArray>{"\r"} << QTime(0, 0) << "\r - 7.03.2026\r\n" << "\r";
+    QTest::newRow("character split between chunks")
+        << QList<QByteArray>{"\xc2", "\xb0kg", "\r"} << time
+        << QString::fromUtf8("°kg\r - ") + kStamp + "\r\n" << QString::fromUtf8("°kg\r");
+    QTest::newRow("control bytes kept")
+        << QList<QByteArray>{QByteArray("\x02+1.5kg\x00\n", 9), "\r"} << time
+        << QString::fromUtf16(u"\u0002+1.5kg\u0000\n\r - ", 13) + kStamp + "\r\n"
+        << QString::fromUtf16(u"\u0002+1.5kg\u0000\n\r", 10);
+}
+
+void ReadingsTest::assemblesReadings()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QTime, time);
+    QFETCH(QString, logged);
+    QFETCH(QString, lastRaw);
+
+    Bench bench;
+    bench.w->setClock([&] { return QDateTime(kMoment.date(), time); });
+    for (const QByteArray &chunk : chunks)
+        QVERIFY(bench.send(chunk));
+    QCOMPARE(bench.logSinceOpen(), logged);
+    QCOMPARE(bench.w->lblMemo1->text(), lastRaw);
+}
+
+void ReadingsTest::cleansAndJudges_data()
+{
+    QTest::addColumn<QString>("decimal");
+    QTest::addColumn<QByteArray>("reading"); // sent, then completed by a lone CR
+    QTest::addColumn<QString>("cleaned");    // Memo2, lblMemo2
+    QTest::addColumn<QString>("trimmed");    // Memo3, lblMemo3
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("verdict");
+
+    const QString yes = QStringLiteral("Programa Uyumludur.");
+    const QString no = QStringLiteral("...");
+    QTest::newRow("blanks, unit, line end") << "," << QByteArray("   12.345kg\r\n") << "12,345"
+                                            << "12,345" << "12,345" << 12.345 << yes;
+    QTest::newRow("sign, blank, bang") << "," << QByteArray("+0001.250 kg!") << "0001,250"
+                                       << "0001,250" << "1,250" << 1.25 << yes;
+    QTest::newRow("below a thousandth") << "," << QByteArray("0.0004kg") << "0,0004" << "0,0004"
+                                        << "0,000" << 0.0 << no;
+    QTest::newRow("negative") << "," << QByteArray("-1.5kg") << "-1,5" << "-1,5" << "-1,500"
+                              << -1.5 << no;
+    QTest::newRow("status letters") << "," << QByteArray("ST,GS,+0012.345kg") << "T,G,0012,345"
+                                    << "T,G,0012,345" << "0,000" << 0.0 << no;
+    QTest::newRow("upper-case unit") << "," << QByteArray("12.345KG") << "12,345KG" << "12,345KG"
+                                     << "0,000" << 0.0 << no;
+    QTest::newRow("carriage return alone") << "," << QByteArray() << "" << "" << "0,000" << 0.0
+                                           << no;
+    QTest::newRow("point locale, fraction") << "." << QByteArray("12.345kg") << "12,345"
+                                            << "12,345" << "0.000" << 0.0 << no;
+    QTest::newRow("point locale, whole") << "." << QByteArray("1250kg") << "1250" << "1250"
+                                         << "1,250.000" << 1250.0 << yes;
+}
+
+void ReadingsTest::cleansAndJudges()
+{
+    QFETCH(QString, decimal);
+    QFETCH(QByteArray, reading);
+    QFETCH(QString, cleaned);
+    QFETCH(QString, trimmed);
+    QFETCH(QString, box);
+    QFETCH(double, value);
+    QFETCH(QString, verdict);
+
+    FormatSettings::setCurrent(turkish(decimal, decimal == u"," ? "." : ","));
+    Bench bench;
+    if (!reading.isEmpty())
+        QVERIFY(bench.send(reading));
+    QVERIFY(bench.send("\r"));
+
+    const TDwVezora &w = *bench.w;
+    QCOMPARE(lastLine(w.Memo2), cleaned);
+    QCOMPARE(w.lblMemo2->text(), cleaned);
+    QCOMPARE(lastLine(w.Memo3), trimmed);
+    QCOMPARE(w.lblMemo3->text(), trimmed);
+    QCOMPARE(w.windowTitle(), QString::fromUtf8(reading) + u'\r');
+    QCOMPARE(w.JvCalcEdit1->text(), box);
+    QCOMPARE(double(w.JvCalcEdit1->value()), value);
+    QCOMPARE(w.lblUyum->text(), verdict);
+}
+
+void ReadingsTest::leavesReadingsWithTAlone()
+{
+    Bench bench;
+    QVERIFY(bench.send("5kg"));
+    QVERIFY(bench.send("\r"));
+    const TDwVezora &w = *bench.w;
+    QCOMPARE(w.lblUyum->text(), QStringLiteral("Programa Uyumludur."));
+    const QString memo2 = w.Memo2->text();
+    const QString memo3 = w.Memo3->text();
+
+    QVERIFY(bench.send("Net 1.5kg"));
+    QVERIFY(bench.send("\r"));
+    QCOMPARE(w.lblUyum->text(), QStringLiteral("..."));
+    QCOMPARE(w.lblMemo1->text(), QStringLiteral("Net 1.5kg\r"));
+    QCOMPARE(w.Memo2->text(), memo2);
+    QCOMPARE(w.Memo3->text(), memo3);
+    QCOMPARE(w.lblMemo2->text(), QStringLiteral("5"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("5kg\r"));
+    QCOMPARE(double(w.JvCalcEdit1->value()), 5.0);
+}
+
+void ReadingsTest::keepsTheBufferAcrossClose()
+{
+    Bench bench;
+    QVERIFY(bench.send("12."));
+    QTest::mouseClick(bench.w->Button1, Qt::LeftButton);
+    QTest::mouseClick(bench.w->Button1, Qt::LeftButton);
+    QVERIFY(bench.send("5kg"));
+    QVERIFY(bench.send("\r"));
+    QCOMPARE(bench.logSinceOpen(), kClosed + kOpened + "12.5kg\r - " + kStamp + "\r\n");
+}
+
+void ReadingsTest::takesBytesThatArriveDuringThePump()
+{
+    Bench bench;
+    // The title changes just before the message pump: the scale speaks right then.
+    bool written = false;
+    connect(bench.w.get(), &QWidget::windowTitleChanged, bench.w.get(), [&] {
+        if (!std::exchange(written, true))
+            bench.scale.write("7kg");
+    });
+    QVERIFY(bench.send("5kg"));
+    QVERIFY(bench.send("\r"));
+    QVERIFY(written);
+    // Taken without any further byte arriving, and not nested into the running reading.
+    QTRY_COMPARE(bench.scale.queued(), 0);
+    QCOMPARE(bench.logSinceOpen(), "5kg\r - " + kStamp + "\r\n");
+    QVERIFY(bench.send("\r"));
+    QCOMPARE(bench.logSinceOpen(), "5kg\r - " + kStamp + "\r\n7kg\r - " + kStamp + "\r\n");
+}
+
+void ReadingsTest::closesFromInsideANotification()
+{
+    Bench bench;
+    CommPort *port = bench.port();
+    bool activeAfterHandler = true;
+    connect(port, &CommPort::RxChar, this, [&] { activeAfterHandler = port->Active(); });
+    bool clicked = false;
+    connect(bench.w.get(), &QWidget::windowTitleChanged, bench.w.get(), [&] {
+        if (std::exchange(clicked, true))
+            return;
+        bench.scale.write("9kg");
+        QMetaObject::invokeMethod(bench.w->Button1, &QPushButton::click, Qt::QueuedConnection);
+    });
+    QVERIFY(bench.send("5kg"));
+    bench.scale.write("\r");
+    QTRY_VERIFY(clicked && !port->Active());
+    QVERIFY(!activeAfterHandler); // the click ran inside the notification's pump
+    QVERIFY(!port->Active());
+    QCOMPARE(openDescriptorsOn(bench.scale.slavePath()), 1);
+
+    bench.scale.write("\r");
+    QTest::qWait(200);
+    QCOMPARE(bench.logSinceOpen(), "5kg\r - " + kStamp + "\r\n" + kClosed);
+
+    // Opened again, the bytes that waited on the line arrive as one chunk.
+    QTest::mouseClick(bench.w->Button1, Qt::LeftButton);
+    QTRY_COMPARE(bench.scale.queued(), 0);
+    QVERIFY(bench.send("\r"));
+    QCOMPARE(bench.logSinceOpen(),
+             "5kg\r - " + kStamp + "\r\n" + kClosed + kOpened + "9kg\r\r - " + kStamp + "\r\n");
+}
+
+void ReadingsTest::reportsAVanishedDeviceOnce()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttyUSB0"));
+    auto first = std::make_unique<PseudoTerminal>();
+    QVERIFY(QFile::link(first->slavePath(), link));
+    Bench bench(link);
+    QVERIFY(bench.port()->Active());
+    {
+        ModalAnswer box;
+        first->closeMaster();
+        QTRY_VERIFY(box.answered());
+        QCOMPARE(box.text(), QStringLiteral("Read error (5), Input/output error."));
+    }
+    {
+        ModalAnswer flood;
+        QTest::qWait(300);
+        QVERIFY(!flood.answered());
+    }
+    QVERIFY(bench.port()->Active());
+
+    {
+        ModalAnswer none;
+        QTest::mouseClick(bench.w->Button1, Qt::LeftButton);
+        QVERIFY(!none.answered());
+    }
+    QVERIFY(!bench.port()->Active());
+    QVERIFY(bench.logSinceOpen().endsWith(kClosed));
+
+    // The adapter is back under the same name.
+    PseudoTerminal second;
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(second.slavePath(), link));
+    QTest::mouseClick(bench.w->Button1, Qt::LeftButton);
+    QVERIFY(bench.port()->Active());
+    second.write("\r");
+    QTRY_COMPARE(bench.w->lblMemo1->text(), QStringLiteral("\r"));
+}
+
+VEZORA_TEST_MAIN(ReadingsTest)
+#include "tst_readings.moc"

@@ -1,0 +1,203 @@
+#include "CommPort.h"
+#include "DwVezoraU.h"
+#include "MemoEdit.h"
+#include "ModalAnswer.h"
+#include "PseudoTerminal.h"
+#include "TestMain.h"
+#include "WrapButton.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const QString kStart = QStringLiteral("GELEN VERİ YOK !\r\n");
+const QString kOpened = QStringLiteral("Port Açıldı.\r\n");
+const QString kClosed = QStringLiteral("Port Kapandı.\r\n");
+// The kernel's BOTHER: a rate with no constant of its own, kept in the speed fields.
+constexpr int kOtherSpeed = 0010000;
+
+struct Window {
+    std::unique_ptr<TDwVezora> w = std::make_unique<TDwVezora>();
+
+    Window(const QString &port, const QString &rate = QStringLiteral("9600"))
+    {
+        w->ComboBox1->setEditText(port);
+        w->ComboBox2->setEditText(rate);
+        w->show();
+    }
+    // Clicks Button1; returns the error box's text, empty when none was shown.
+    QString click()
+    {
+        ModalAnswer box;
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        return box.answered() ? box.text() : QString();
+    }
+    QString log() const { return w->Memo1->text(); }
+    CommPort *port() const { return w->findChild<CommPort *>(QStringLiteral("cpTartim")); }
+};
+
+} // namespace
+
+class SerialPortTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensAndCloses();
+    void readsTheRateAtEveryOpen_data();
+    void readsTheRateAtEveryOpen();
+    void reportsOpenFailures_data();
+    void reportsOpenFailures();
+    void triesAgainAfterAFailure();
+    void closesWithTheWindow();
+};
+
+void SerialPortTest::opensAndCloses()
+{
+    PseudoTerminal scale;
+    Window window(scale.slavePath());
+
+    QCOMPARE(window.click(), QString());
+    QCOMPARE(window.log(), kStart + kOpened);
+    QVERIFY(window.port()->Active());
+    QCOMPARE(openDescriptorsOn(scale.slavePath()), 2);
+    const termios line = scale.lineSettings();
+    QCOMPARE(cfgetospeed(&line), speed_t(B9600));
+    QCOMPARE(cfgetispeed(&line), speed_t(B9600));
+    QCOMPARE(line.c_cflag & CSIZE, tcflag_t(CS8));
+    QCOMPARE(line.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+    QCOMPARE(line.c_iflag & (IXON | IXOFF), tcflag_t(0));
+    QCOMPARE(line.c_lflag & (ICANON | ECHO), tcflag_t(0));
+
+    QCOMPARE(window.click(), QString());
+    QCOMPARE(window.log(), kStart + kOpened + kClosed);
+    QVERIFY(!window.port()->Active());
+    QCOMPARE(openDescriptorsOn(scale.slavePath()), 1);
+}
+
+void SerialPortTest::readsTheRateAtEveryOpen_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<int>("speed"); // the termios constant; 0: the open must fail
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("list entry") << "19200" << int(B19200) << "";
+    QTest::newRow("letters") << "abc" << int(B9600) << "";
+    QTest::newRow("point") << "9.600" << int(B9600) << "";
+    QTest::newRow("trailing blank") << "19200 " << int(B9600) << "";
+    QTest::newRow("empty") << "" << int(B9600) << "";
+    QTest::newRow("hexadecimal") << "$4B00" << int(B19200) << "";
+    QTest::newRow("plus sign") << "+9600" << int(B9600) << "";
+    QTest::newRow("fast") << "115200" << int(B115200) << "";
+    QTest::newRow("non-standard") << "250000" << kOtherSpeed << "";
+    QTest::newRow("negative") << "-1" << 0 << "Error writing dcb (22), Invalid argument.";
+    QTest::newRow("zero") << "0" << 0 << "Error writing dcb (22), Invalid argument.";
+}
+
+void SerialPortTest::readsTheRateAtEveryOpen()
+{
+    QFETCH(QString, rate);
+    QFETCH(int, speed);
+    QFETCH(QString, error);
+
+    PseudoTerminal scale;
+    Window window(scale.slavePath(), QStringLiteral("4800"));
+    QCOMPARE(window.click(), QString());
+    // Changing the rate while open changes nothing until the port is opened again.
+    window.w->ComboBox2->setEditText(rate);
+    termios line = scale.lineSettings();
+    QCOMPARE(cfgetospeed(&line), speed_t(B4800));
+    window.click();
+
+    QCOMPARE(window.click(), error);
+    if (!error.isEmpty()) {
+        QVERIFY(!window.port()->Active());
+        QCOMPARE(window.log(), kStart + kOpened + kClosed);
+        QCOMPARE(openDescriptorsOn(scale.slavePath()), 1);
+        return;
+    }
+    line = scale.lineSettings();
+    QCOMPARE(line.c_cflag & CBAUD, tcflag_t(speed));
+    QCOMPARE(window.log(), kStart + kOpened + kClosed + kOpened);
+}
+
+void SerialPortTest::reportsOpenFailures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message"); // %1: the device path
+
+    QTest::newRow("missing") << "missing" << "Specified device not found (%1).";
+    QTest::newRow("held by another open")
+        << "busy" << "Can't open specified device %1 (Error 16, Device or resource busy)";
+    QTest::newRow("directory") << "directory" << "Can't open specified device %1 (Error 21, Is a directory)";
+    QTest::newRow("not a terminal")
+        << "file" << "Can't open specified device %1 (Error 25, Inappropriate ioctl for device)";
+    QTest::newRow("empty name") << "empty" << "Can't open specified device %1 (Error 21, Is a directory)";
+}
+
+void SerialPortTest::reportsOpenFailures()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    PseudoTerminal scale;
+    CommPort holder(nullptr);
+    QString path = dir.filePath(QStringLiteral("missing"));
+    if (kind == u"busy") {
+        path = scale.slavePath();
+        holder.setDeviceName(path);
+        holder.Open();
+    } else if (kind == u"directory") {
+        path = dir.path();
+    } else if (kind == u"file") {
+        path = dir.filePath(QStringLiteral("plain"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString name = kind == u"empty" ? QString() : path;
+    if (kind == u"empty")
+        path = QStringLiteral("/dev/");
+
+    Window window(name);
+    QCOMPARE(window.click(), message.arg(path));
+    QVERIFY(!window.port()->Active());
+    QCOMPARE(window.log(), kStart);
+    QCOMPARE(openDescriptorsOn(path), kind == u"busy" ? 2 : 0);
+}
+
+void SerialPortTest::triesAgainAfterAFailure()
+{
+    QTemporaryDir dir;
+    PseudoTerminal scale;
+    const QString link = dir.filePath(QStringLiteral("scale"));
+    Window window(link);
+    QCOMPARE(window.click(), QStringLiteral("Specified device not found (%1).").arg(link));
+
+    // The adapter is plugged in; the same name now opens.
+    QVERIFY(QFile::link(scale.slavePath(), link));
+    QCOMPARE(window.click(), QString());
+    QCOMPARE(window.log(), kStart + kOpened);
+}
+
+void SerialPortTest::closesWithTheWindow()
+{
+    PseudoTerminal scale;
+    {
+        Window window(scale.slavePath());
+        QCOMPARE(window.click(), QString());
+        QCOMPARE(openDescriptorsOn(scale.slavePath()), 2);
+        window.w->close();
+    }
+    QCOMPARE(openDescriptorsOn(scale.slavePath()), 1);
+    // Nothing of ours holds it any more: it opens again at once.
+    CommPort again(nullptr);
+    again.setDeviceName(scale.slavePath());
+    again.Open();
+    QVERIFY(again.Active());
+}
+
+VEZORA_TEST_MAIN(SerialPortTest)
+#include "tst_serialport.moc"
