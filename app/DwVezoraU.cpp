@@ -101,7 +101,10 @@ TDwVezora::TDwVezora(QWidget *parent)
     setObjectName(QStringLiteral("DwVezora"));
     setWindowTitle(QStringLiteral("Vezora"));
     setFont(windowFont());
-    setBackgroundRole(QPalette::Button);
+    // The button-face colour as background, without making Button the children's role.
+    QPalette facePalette = palette();
+    facePalette.setColor(QPalette::Window, facePalette.color(QPalette::Button));
+    setPalette(facePalette);
     setAutoFillBackground(true);
     resize(702, 452);
 

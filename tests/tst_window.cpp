@@ -93,6 +93,11 @@ void WindowTest::isLaidOutAsDrawn()
     QCOMPARE(w.lblMemo1->font().pixelSize(), 19);
     QVERIFY(w.lblMemo1->font().bold());
     QCOMPARE(w.JvCalcEdit1->font().pixelSize(), 27);
+    for (QWidget *red : std::initializer_list<QWidget *>{w.lblMemo1, w.lblMemo2, w.lblMemo3,
+                                                         w.lblUyum, w.JvCalcEdit1})
+        QCOMPARE(red->palette().color(red->foregroundRole()), QColor(Qt::red));
+    QCOMPARE(w.Label2->palette().color(w.Label2->foregroundRole()),
+             w.palette().color(QPalette::WindowText));
 
     // The tab order runs Memo1, ComboBox1, Button1, Button2, ComboBox2, Memo2, Memo3, box.
     QList<QWidget *> order;
