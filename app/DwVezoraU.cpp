@@ -10,6 +10,7 @@
 #include "MemoEdit.h"
 #include "NumberText.h"
 #include "ReadingCleaner.h"
+#include "RepaintThrottle.h"
 #include "TimeStamp.h"
 #include "WrapButton.h"
 
@@ -156,6 +157,7 @@ TDwVezora::TDwVezora(QWidget *parent)
     setTabOrder(Memo3, JvCalcEdit1);
     Memo1->setFocus();
 
+    m_repaints = new RepaintThrottle(this);
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(Button1); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(Button2); }); });
     guarded([this] { FormCreate(this); });
@@ -222,6 +224,7 @@ void TDwVezora::cpTartimRxChar(QObject *, int)
         return;
     }
     GenelDeger.append(TartimGelen);
+    m_repaints->changing();
     const QString reading = GenelDeger.text();
     Memo1->appendLine(reading + QStringLiteral(" - ") +
                       timeStamp(m_clock(), FormatSettings::current()));

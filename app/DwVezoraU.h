@@ -14,6 +14,7 @@ class MemoEdit;
 class QComboBox;
 class QFileDialog;
 class QLabel;
+class RepaintThrottle;
 class WrapButton;
 
 // The one window: it shows what the scale sends and owns the port. Every handler runs under
@@ -58,6 +59,7 @@ private:
     void VeriTemizle(const QString &Deger);
 
     CommPort *cpTartim = nullptr;
+    RepaintThrottle *m_repaints = nullptr;
     LineBuffer GenelDeger;
     TextDecoder m_decoder;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };

@@ -89,10 +89,13 @@ void MemoEdit::appendLine(const QString &line)
 {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
+    // One edit: the document lays the new text out once, not after every piece.
+    cursor.beginEditBlock();
     if (!cursor.block().text().isEmpty())
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     insertEncoded(cursor, line);
     cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.endEditBlock();
     // The newest line is the one the operator is watching for.
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }

@@ -1,0 +1,88 @@
+// Streams scale readings through a real pseudo-terminal into the real window (offscreen) as
+// fast as the window takes them, and prints throughput, the cost per reading as the lists
+// grow, and peak memory. Each reading is 20 bytes with its line end and arrives as a chunk
+// of its own, as from a scale at 115200 baud; the window logs them two to a line.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_stream [readings]
+
+#include "CommPort.h"
+#include "DwVezoraU.h"
+#include "FormatSettings.h"
+#include "PseudoTerminal.h"
+#include "VezoraApplication.h"
+#include "WrapButton.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kWindow = 1000; // readings per measured stretch
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
+                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    VezoraApplication app(argc, argv);
+    const int total = argc > 1 ? std::atoi(argv[1]) : 100000;
+    FormatSettings::setCurrent(FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR"))));
+
+    PseudoTerminal scale;
+    TDwVezora window;
+    window.ComboBox1->setEditText(scale.slavePath());
+    window.ComboBox2->setEditText(QStringLiteral("115200"));
+    window.show();
+    window.Button1->click();
+    auto *port = window.findChild<CommPort *>(QStringLiteral("cpTartim"));
+    if (!port || !port->Active()) {
+        std::fprintf(stderr, "could not open %s\n", qPrintable(scale.slavePath()));
+        return 1;
+    }
+    long notifications = 0;
+    QObject::connect(port, &CommPort::RxChar, [&] { ++notifications; });
+
+    const QByteArray reading = "ST,GS,+00012.345kg\r\n";
+    auto sendAndWait = [&](const QByteArray &chunk) {
+        const long before = notifications;
+        scale.write(chunk);
+        while (notifications == before || scale.queued() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+
+    std::printf("%10s %14s %16s %12s\n", "readings", "readings/s", "us/reading", "peak MB");
+    QElapsedTimer all;
+    QElapsedTimer stretch;
+    all.start();
+    stretch.start();
+    double firstCost = 0;
+    double lastCost = 0;
+    for (int i = 1; i <= total; ++i) {
+        sendAndWait(reading);
+        if (i % kWindow == 0) {
+            const double cost = stretch.nsecsElapsed() / 1000.0 / kWindow;
+            stretch.restart();
+            if (i == kWindow)
+                firstCost = cost;
+            lastCost = cost;
+            if (i == 1000 || i == 10000 || i == 100000 || i == total)
+                std::printf("%10d %14.0f %16.1f %12.1f\n", i, i / (all.nsecsElapsed() / 1e9),
+                            cost, peakMegabytes());
+        }
+    }
+    std::printf("cost at %d over cost at %d: %.2f\n", total, kWindow,
+                firstCost > 0 ? lastCost / firstCost : 0.0);
+    return 0;
+}
