@@ -227,11 +227,13 @@ void ReadingsTest::takesBytesThatArriveDuringThePump()
         if (!std::exchange(written, true))
             bench.scale.write("7kg");
     });
+    QSignalSpy handled(bench.port(), &CommPort::RxChar);
     QVERIFY(bench.send("5kg"));
     QVERIFY(bench.send("\r"));
     QVERIFY(written);
     // Taken without any further byte arriving, and not nested into the running reading.
-    QTRY_COMPARE(bench.scale.queued(), 0);
+    QTRY_COMPARE(handled.count(), 3);
+    QCOMPARE(bench.scale.queued(), 0);
     QCOMPARE(bench.logSinceOpen(), "5kg\r - " + kStamp + "\r\n");
     QVERIFY(bench.send("\r"));
     QCOMPARE(bench.logSinceOpen(), "5kg\r - " + kStamp + "\r\n7kg\r - " + kStamp + "\r\n");
