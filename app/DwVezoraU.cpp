@@ -130,6 +130,12 @@ TDwVezora::TDwVezora(QWidget *parent)
     Label1 = makeLabel(this, "Label1", QStringLiteral("Vs. 1.02.19"), 8, 431, windowFont());
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setNameFilter(QStringLiteral("Txt (*.txt)"));
+    SaveDialog1->setOption(QFileDialog::HideNameFilterDetails);
+    // The file is replaced without a question, and named exactly as typed.
+    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
     Label2 = makeLabel(this, "Label2", QStringLiteral("Gelen Veriler"), 80, 64, headingFont);
     Label3 = makeLabel(this, "Label3", QStringLiteral("Temizlenmiş Veri"), 80, 232, headingFont);
     Label4 = makeLabel(this, "Label4", QStringLiteral("Anlık Gelen Temiz Veri"), 368, 64, headingFont);

@@ -1,0 +1,32 @@
+// Saves a list under a file-size limit, so that the write fails part-way as on a full disk.
+// Usage: save_with_size_limit PATH LIMIT_BYTES TEXT_LENGTH
+// Prints the error message, if any, and exits 0 when the save failed.
+
+#include "ListFile.h"
+
+#include <QString>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <sys/resource.h>
+
+int main(int argc, char *argv[])
+{
+    if (argc != 4)
+        return 2;
+    const rlim_t limit = std::strtoul(argv[2], nullptr, 10);
+    const rlimit fileSize{limit, limit};
+    // Past the limit the write fails with EFBIG instead of killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+        return 2;
+    try {
+        saveListFile(QString::fromLocal8Bit(argv[1]), QString(std::atoi(argv[3]), u'x'));
+    } catch (const std::exception &e) {
+        std::printf("%s", e.what());
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,256 @@
+#include "CommPort.h"
+#include "DwVezoraU.h"
+#include "FormatSettings.h"
+#include "ListFile.h"
+#include "MemoEdit.h"
+#include "ModalAnswer.h"
+#include "PseudoTerminal.h"
+#include "TestMain.h"
+#include "WrapButton.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kBom = "\xEF\xBB\xBF";
+const QDateTime kMoment(QDate(2026, 3, 7), QTime(14, 5, 9));
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+struct Window {
+    std::unique_ptr<TDwVezora> w = std::make_unique<TDwVezora>();
+
+    Window()
+    {
+        w->setClock([] { return kMoment; });
+        w->show();
+    }
+    // Clicks Button2 and answers the dialog with the path, or cancels it for an empty path.
+    // Returns the text of a box shown after the dialog closed, empty when none was shown.
+    QString save(const QString &path, QString *offered = nullptr,
+                 const std::function<void()> &whileOpen = {})
+    {
+        std::unique_ptr<ModalAnswer> afterwards;
+        ModalAnswer dialog([&](QWidget *modal) {
+            auto *fileDialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(fileDialog);
+            if (offered)
+                *offered = fileDialog->selectedFiles().value(0);
+            if (whileOpen)
+                whileOpen();
+            if (path.isEmpty()) {
+                fileDialog->reject();
+                return;
+            }
+            // Typed into the name field, as the operator does.
+            auto *nameField = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(nameField);
+            nameField->setText(path);
+            // Whatever asks next (an error, or an overwrite question that must not come).
+            afterwards = std::make_unique<ModalAnswer>();
+            static_cast<QDialog *>(fileDialog)->accept();
+        });
+        QTest::mouseClick(w->Button2, Qt::LeftButton);
+        return afterwards && afterwards->answered() ? afterwards->text() : QString();
+    }
+};
+
+} // namespace
+
+class SaveListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { FormatSettings::setCurrent(FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR")))); }
+    void savesTheFirstLine();
+    void savesASessionByteForByte();
+    void replacesAndNamesAsChosen();
+    void cancelWritesNothing();
+    void offersTheLastPathAgain();
+    void takesReadingsWhileTheDialogIsOpen();
+    void reportsFailures_data();
+    void reportsFailures();
+    void showsAFailedSaveAndSavesAgain();
+    void keepsTheOldFileWhenAWriteFails();
+};
+
+void SaveListTest::savesTheFirstLine()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    Window window;
+    QCOMPARE(window.save(path), QString());
+    QCOMPARE(contents(path), kBom + QByteArray("GELEN VER\xC4\xB0 YOK !\r\n"));
+}
+
+void SaveListTest::savesASessionByteForByte()
+{
+    QTemporaryDir dir;
+    PseudoTerminal scale;
+    Window window;
+    window.w->ComboBox1->setEditText(scale.slavePath());
+    QTest::mouseClick(window.w->Button1, Qt::LeftButton);
+    auto *port = window.w->findChild<CommPort *>(QStringLiteral("cpTartim"));
+    for (const QByteArray &chunk : {QByteArray("+1.5kg\r\n"), QByteArray("\r"),
+                                    QByteArray("2\0kg", 4), QByteArray("\r")}) {
+        QSignalSpy handled(port, &CommPort::RxChar);
+        scale.write(chunk);
+        QVERIFY(QTest::qWaitFor([&] { return handled.count() > 0 && scale.queued() == 0; }));
+    }
+    QTest::mouseClick(window.w->Button1, Qt::LeftButton);
+    window.w->Memo1->setFocus();
+    window.w->Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window.w->Memo1, QStringLiteral("terazi 1"));
+    QTest::keyClick(window.w->Memo1, Qt::Key_Return);
+
+    const QString path = dir.filePath(QStringLiteral("session.txt"));
+    QCOMPARE(window.save(path), QString());
+    const QByteArray expected = kBom + "GELEN VER\xC4\xB0 YOK !\r\n"
+                                       "Port A\xC3\xA7\xC4\xB1ld\xC4\xB1.\r\n"
+                                       "+1.5kg\r\n\r - 7.03.2026 14:05:09\r\n" +
+                                QByteArray("2\0kg", 4) +
+                                "\r - 7.03.2026 14:05:09\r\n"
+                                "Port Kapand\xC4\xB1.\r\n"
+                                "terazi 1\r\n";
+    QCOMPARE(contents(path), expected);
+}
+
+void SaveListTest::replacesAndNamesAsChosen()
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("old.txt"));
+    writeFile(existing, QByteArray(5000, 'o'));
+    Window window;
+    QCOMPARE(window.save(existing), QString());
+    QCOMPARE(contents(existing), kBom + QByteArray("GELEN VER\xC4\xB0 YOK !\r\n"));
+
+    const QString bare = dir.filePath(QStringLiteral("list"));
+    QCOMPARE(window.save(bare), QString());
+    QVERIFY2(QFile::exists(bare), qPrintable(QDir(dir.path()).entryList().join(u' ')));
+    QVERIFY(!QFile::exists(bare + QStringLiteral(".txt")));
+}
+
+void SaveListTest::cancelWritesNothing()
+{
+    QTemporaryDir dir;
+    Window window;
+    QCOMPARE(window.save(QString()), QString());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+void SaveListTest::offersTheLastPathAgain()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("first.txt"));
+    Window window;
+    QCOMPARE(window.save(path), QString());
+    QString offered;
+    QCOMPARE(window.save(QString(), &offered), QString());
+    QCOMPARE(offered, path);
+}
+
+void SaveListTest::takesReadingsWhileTheDialogIsOpen()
+{
+    QTemporaryDir dir;
+    PseudoTerminal scale;
+    Window window;
+    window.w->ComboBox1->setEditText(scale.slavePath());
+    QTest::mouseClick(window.w->Button1, Qt::LeftButton);
+
+    const QString path = dir.filePath(QStringLiteral("live.txt"));
+    QCOMPARE(window.save(path, nullptr,
+                         [&] {
+                             scale.write("\r");
+                             QVERIFY(QTest::qWaitFor(
+                                 [&] { return window.w->Memo1->text().endsWith(" 14:05:09\r\n"); }));
+                         }),
+             QString());
+    QVERIFY(contents(path).endsWith("\r - 7.03.2026 14:05:09\r\n"));
+}
+
+void SaveListTest::reportsFailures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message"); // %1: the path
+
+    QTest::newRow("a folder of that name") << "folder" << "Cannot create file \"%1\". Is a directory";
+    QTest::newRow("a missing folder")
+        << "missing" << "Cannot create file \"%1\". No such file or directory";
+    QTest::newRow("a full device") << "full" << "Stream write error";
+}
+
+void SaveListTest::reportsFailures()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("taken"));
+    if (kind == u"folder")
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken")));
+    else if (kind == u"missing")
+        path = dir.filePath(QStringLiteral("no/such/list.txt"));
+    else if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("this system has no /dev/full");
+    else
+        path = QStringLiteral("/dev/full");
+
+    try {
+        saveListFile(path, QStringLiteral("GELEN VERİ YOK !\r\n"));
+        QFAIL("the save did not fail");
+    } catch (const std::runtime_error &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), message.arg(path));
+    }
+}
+
+void SaveListTest::showsAFailedSaveAndSavesAgain()
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("this system has no /dev/full");
+    QTemporaryDir dir;
+    Window window;
+    QCOMPARE(window.save(QStringLiteral("/dev/full")), QStringLiteral("Stream write error."));
+    QCOMPARE(window.w->Memo1->text(), QStringLiteral("GELEN VERİ YOK !\r\n"));
+    const QString good = dir.filePath(QStringLiteral("good.txt"));
+    QCOMPARE(window.save(good), QString());
+    QVERIFY(contents(good).endsWith("YOK !\r\n"));
+}
+
+void SaveListTest::keepsTheOldFileWhenAWriteFails()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.txt"));
+    writeFile(path, "readings of yesterday\r\n");
+
+    QProcess helper;
+    helper.start(QStringLiteral(SAVE_WITH_SIZE_LIMIT),
+                 {path, QStringLiteral("4096"), QStringLiteral("100000")});
+    QVERIFY(helper.waitForFinished(30000));
+    QCOMPARE(helper.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(helper.readAllStandardOutput()), QStringLiteral("Stream write error"));
+    QCOMPARE(contents(path), QByteArray("readings of yesterday\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
+}
+
+VEZORA_TEST_MAIN(SaveListTest)
+#include "tst_savelist.moc"
