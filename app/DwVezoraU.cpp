@@ -49,7 +49,8 @@ void paintRed(QWidget *widget)
     widget->setPalette(palette);
 }
 
-template <typename W> W *place(W *widget, const char *name, int left, int top, int width, int height)
+template <typename W>
+W *place(W *widget, const char *name, int left, int top, int width, int height)
 {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(left, top, width, height);
@@ -114,17 +115,19 @@ TDwVezora::TDwVezora(QWidget *parent)
     const QFont bigFont = labelFont(27, false);
 
     Memo1 = place(makeMemo(this), "Memo1", 80, 80, 273, 99);
-    ComboBox1 = place(makeCombo(this,
-                                {QStringLiteral("COM1"), QStringLiteral("COM2"),
-                                 QStringLiteral("COM3"), QStringLiteral("COM4"),
-                                 QStringLiteral("COM5"), QStringLiteral("COM6")},
-                                QStringLiteral("COM3")),
-                      "ComboBox1", 80, 13, 145, 21);
-    Button1 = place(new WrapButton(QStringLiteral("Port Aç/Kapat"), this), "Button1", 228, 13, 63, 45);
-    Button2 = place(new WrapButton(QStringLiteral("Listeyi Kaydet"), this), "Button2", 290, 13, 63, 45);
-    ComboBox2 = place(makeCombo(this, {QStringLiteral("9600"), QStringLiteral("19200")},
-                                QStringLiteral("9600")),
-                      "ComboBox2", 80, 37, 145, 21);
+    ComboBox1 =
+        place(makeCombo(this,
+                        {QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
+                         QStringLiteral("COM4"), QStringLiteral("COM5"), QStringLiteral("COM6")},
+                        QStringLiteral("COM3")),
+              "ComboBox1", 80, 13, 145, 21);
+    Button1 =
+        place(new WrapButton(QStringLiteral("Port Aç/Kapat"), this), "Button1", 228, 13, 63, 45);
+    Button2 =
+        place(new WrapButton(QStringLiteral("Listeyi Kaydet"), this), "Button2", 290, 13, 63, 45);
+    ComboBox2 = place(
+        makeCombo(this, {QStringLiteral("9600"), QStringLiteral("19200")}, QStringLiteral("9600")),
+        "ComboBox2", 80, 37, 145, 21);
     Memo2 = place(makeMemo(this), "Memo2", 80, 249, 273, 122);
     Memo2->setReadOnly(true);
     Label1 = makeLabel(this, "Label1", QStringLiteral("Vs. 1.02.19"), 8, 431, windowFont());
@@ -138,7 +141,8 @@ TDwVezora::TDwVezora(QWidget *parent)
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
     Label2 = makeLabel(this, "Label2", QStringLiteral("Gelen Veriler"), 80, 64, headingFont);
     Label3 = makeLabel(this, "Label3", QStringLiteral("Temizlenmiş Veri"), 80, 232, headingFont);
-    Label4 = makeLabel(this, "Label4", QStringLiteral("Anlık Gelen Temiz Veri"), 368, 64, headingFont);
+    Label4 =
+        makeLabel(this, "Label4", QStringLiteral("Anlık Gelen Temiz Veri"), 368, 64, headingFont);
     Memo3 = place(makeMemo(this), "Memo3", 368, 80, 273, 99);
     JvCalcEdit1 = place(new CalcEdit(this), "JvCalcEdit1", 418, 249, 177, 41);
     JvCalcEdit1->setFont(bigFont);
@@ -164,8 +168,10 @@ TDwVezora::TDwVezora(QWidget *parent)
     Memo1->setFocus();
 
     m_repaints = new RepaintThrottle(this);
-    connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(Button1); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(Button2); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { guarded([this] { Button1Click(Button1); }); });
+    connect(Button2, &QPushButton::clicked, this,
+            [this] { guarded([this] { Button2Click(Button2); }); });
     guarded([this] { FormCreate(this); });
 }
 

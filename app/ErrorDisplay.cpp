@@ -24,10 +24,8 @@ QString messageOf(std::exception_ptr error)
 
 void showErrorBox(std::exception_ptr error)
 {
-    QMessageBox box(QMessageBox::Critical,
-                    programTitle(QCoreApplication::applicationFilePath()),
-                    errorBoxText(messageOf(error)), QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, programTitle(QCoreApplication::applicationFilePath()),
+                    errorBoxText(messageOf(error)), QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ErrorBox"));
     // Device names and readings are text, never markup.
     box.setTextFormat(Qt::PlainText);

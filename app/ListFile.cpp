@@ -21,12 +21,15 @@ QString withoutTrailingStops(QString text)
 
 [[noreturn]] void cannotCreate(const QString &path, const QString &reason)
 {
-    const QString message = QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(path, withoutTrailingStops(reason));
+    const QString message =
+        QStringLiteral("Cannot create file \"%1\". %2").arg(path, withoutTrailingStops(reason));
     throw std::runtime_error(message.toStdString());
 }
 
-[[noreturn]] void writeFailed() { throw std::runtime_error("Stream write error"); }
+[[noreturn]] void writeFailed()
+{
+    throw std::runtime_error("Stream write error");
+}
 
 void writeAll(QFileDevice &file, const QByteArray &bytes)
 {

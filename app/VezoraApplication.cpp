@@ -13,7 +13,8 @@ void loadTahoma()
 {
     if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
         return;
-    for (const char *file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+    for (const char *file :
+         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));
 }
 
@@ -25,7 +26,10 @@ VezoraApplication::VezoraApplication(int &argc, char **argv) : QApplication(argc
     loadTahoma();
 }
 
-VezoraApplication::~VezoraApplication() { setExceptionHandler(nullptr); }
+VezoraApplication::~VezoraApplication()
+{
+    setExceptionHandler(nullptr);
+}
 
 bool VezoraApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -34,8 +34,8 @@ double peakMegabytes()
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     VezoraApplication app(argc, argv);
     const int total = argc > 1 ? std::atoi(argv[1]) : 100000;
     FormatSettings::setCurrent(FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR"))));
@@ -78,8 +78,8 @@ int main(int argc, char *argv[])
                 firstCost = cost;
             lastCost = cost;
             if (i == 1000 || i == 10000 || i == 100000 || i == total)
-                std::printf("%10d %14.0f %16.1f %12.1f\n", i, i / (all.nsecsElapsed() / 1e9),
-                            cost, peakMegabytes());
+                std::printf("%10d %14.0f %16.1f %12.1f\n", i, i / (all.nsecsElapsed() / 1e9), cost,
+                            peakMegabytes());
         }
     }
     std::printf("cost at %d over cost at %d: %.2f\n", total, kWindow,

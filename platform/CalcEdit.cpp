@@ -19,20 +19,29 @@ long double readEditText(QString text)
 
 } // namespace
 
-CalcEdit::CalcEdit(QWidget *parent) : QLineEdit(parent) { showValue(); }
+CalcEdit::CalcEdit(QWidget *parent) : QLineEdit(parent)
+{
+    showValue();
+}
 
 void CalcEdit::setValue(long double value)
 {
     m_value = value;
-    m_editText = value == 0 ? QString()
-                            : formatNumber(value, kDecimals, Decimals::AtMost,
-                                           FormatSettings::current());
+    m_editText = value == 0
+                     ? QString()
+                     : formatNumber(value, kDecimals, Decimals::AtMost, FormatSettings::current());
     showValue();
 }
 
-long double CalcEdit::value() const { return readEditText(hasFocus() ? text() : m_editText); }
+long double CalcEdit::value() const
+{
+    return readEditText(hasFocus() ? text() : m_editText);
+}
 
-QString CalcEdit::editText() const { return hasFocus() ? text() : m_editText; }
+QString CalcEdit::editText() const
+{
+    return hasFocus() ? text() : m_editText;
+}
 
 void CalcEdit::focusInEvent(QFocusEvent *event)
 {

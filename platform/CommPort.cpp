@@ -26,11 +26,10 @@ struct StandardRate {
 };
 
 constexpr StandardRate kStandardRates[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},
-    {150, B150},       {200, B200},       {300, B300},       {600, B600},
-    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
-    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-    {115200, B115200}, {230400, B230400},
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},     {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},   {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200}, {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400},
 };
 
 EVaCommError cannotOpen(const QString &path, int errorNumber)
@@ -109,9 +108,14 @@ void clearModemLines(int fd, const CommPort::FlowControl &flow)
 
 } // namespace
 
-CommPort::CommPort(QObject *owner) : QObject(owner) {}
+CommPort::CommPort(QObject *owner) : QObject(owner)
+{
+}
 
-CommPort::~CommPort() { closeDevice(); }
+CommPort::~CommPort()
+{
+    closeDevice();
+}
 
 void CommPort::Open()
 {
@@ -138,7 +142,8 @@ void CommPort::Open()
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     // A port reopened by a handler waits for that notification to end before it speaks.
     m_notifier->setEnabled(!m_inNotification);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] { guarded([this] { onReadable(); }); });
+    connect(m_notifier, &QSocketNotifier::activated, this,
+            [this] { guarded([this] { onReadable(); }); });
 }
 
 void CommPort::Close()

@@ -7,7 +7,10 @@ namespace {
 constexpr int kArgumentCount = 1;
 constexpr int kArgumentValue = 0;
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 [[noreturn]] void invalid(const QString &pattern)
 {

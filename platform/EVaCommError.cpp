@@ -5,8 +5,8 @@
 QString systemErrorText(int errorNumber)
 {
     QString text = QString::fromLocal8Bit(std::strerror(errorNumber));
-    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'.' ||
-                               text.back() == u'\r' || text.back() == u'\n'))
+    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'.' || text.back() == u'\r' ||
+                               text.back() == u'\n'))
         text.chop(1);
     return text;
 }

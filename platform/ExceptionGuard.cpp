@@ -14,7 +14,10 @@ ExceptionHandler &installed()
 
 } // namespace
 
-void setExceptionHandler(ExceptionHandler handler) { installed() = std::move(handler); }
+void setExceptionHandler(ExceptionHandler handler)
+{
+    installed() = std::move(handler);
+}
 
 void handleException(std::exception_ptr error)
 {

@@ -10,7 +10,10 @@ std::optional<FormatSettings> &storage()
     return settings;
 }
 
-bool isSeparatorBefore(QChar c) { return c == u'.' || c == u',' || c == u' '; }
+bool isSeparatorBefore(QChar c)
+{
+    return c == u'.' || c == u',' || c == u' ';
+}
 
 } // namespace
 
@@ -57,6 +60,12 @@ const FormatSettings &FormatSettings::current()
     return *settings;
 }
 
-void FormatSettings::setCurrent(const FormatSettings &settings) { storage() = settings; }
+void FormatSettings::setCurrent(const FormatSettings &settings)
+{
+    storage() = settings;
+}
 
-void FormatSettings::reloadFromSystem() { storage() = fromLocale(QLocale::system()); }
+void FormatSettings::reloadFromSystem()
+{
+    storage() = fromLocale(QLocale::system());
+}

@@ -14,8 +14,8 @@ const QString kLineEnd = QStringLiteral("\r\n");
 bool needsSymbol(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u < 0x20 && u != u'\t') || u == 0x7F || u == QChar::ParagraphSeparator ||
-           u == 0xFDD0 || u == 0xFDD1;
+    return (u < 0x20 && u != u'\t') || u == 0x7F || u == QChar::ParagraphSeparator || u == 0xFDD0 ||
+           u == 0xFDD1;
 }
 
 QChar symbolFor(QChar c)

@@ -13,11 +13,14 @@ namespace {
 constexpr int kSignificantDigits = 18;
 constexpr int kExponentStop = 500;
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 struct Decimal {
     bool negative = false;
-    std::string digits; // kSignificantDigits digits, the first non-zero unless the value is 0
+    std::string digits;    // kSignificantDigits digits, the first non-zero unless the value is 0
     int pointPosition = 0; // digits before the decimal point
 };
 
@@ -155,8 +158,7 @@ long double readNumber(QStringView text, const FormatSettings &settings)
     return tryReadNumber(text, settings.decimalSeparator).value_or(0.0L);
 }
 
-QString formatNumber(long double value, int decimals, Decimals mode,
-                     const FormatSettings &settings)
+QString formatNumber(long double value, int decimals, Decimals mode, const FormatSettings &settings)
 {
     Decimal d = toDecimal(value);
     roundTo(d, decimals);
@@ -166,7 +168,8 @@ QString formatNumber(long double value, int decimals, Decimals mode,
     std::string intDigits;
     std::string fraction;
     for (int pos = 0; pos < d.pointPosition; ++pos)
-        intDigits += pos < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(pos)] : '0';
+        intDigits +=
+            pos < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(pos)] : '0';
     for (int pos = d.pointPosition; pos < d.pointPosition + decimals; ++pos)
         fraction += pos >= 0 && pos < static_cast<int>(d.digits.size())
                         ? d.digits[static_cast<size_t>(pos)]

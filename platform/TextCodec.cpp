@@ -1,10 +1,18 @@
 #include "TextCodec.h"
 
-TextDecoder::TextDecoder() : m_decoder(QStringConverter::System) {}
+TextDecoder::TextDecoder() : m_decoder(QStringConverter::System)
+{
+}
 
-QString TextDecoder::decode(const QByteArray &bytes) { return m_decoder.decode(bytes); }
+QString TextDecoder::decode(const QByteArray &bytes)
+{
+    return m_decoder.decode(bytes);
+}
 
-void TextDecoder::reset() { m_decoder.resetState(); }
+void TextDecoder::reset()
+{
+    m_decoder.resetState();
+}
 
 QByteArray encodeForFile(const QString &text)
 {

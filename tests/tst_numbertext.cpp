@@ -3,8 +3,9 @@
 #include "FormatSettings.h"
 #include "IntegerText.h"
 #include "NumberText.h"
+#include "ScaleWindow.h"
 
-#include <QTest>
+#include "TestMain.h"
 
 #include <cmath>
 
@@ -12,10 +13,7 @@ namespace {
 
 FormatSettings settingsWith(const QString &decimal, const QString &thousands)
 {
-    FormatSettings s = FormatSettings::fromLocale(QLocale::c());
-    s.decimalSeparator = decimal;
-    s.thousandSeparator = thousands;
-    return s;
+    return formatsWith(decimal, thousands, QLocale::c());
 }
 
 } // namespace
@@ -107,18 +105,30 @@ void NumberTextTest::formatsNumbers_data()
     QTest::addColumn<QString>("exactly");
     QTest::addColumn<QString>("atMost");
 
-    QTest::newRow("zero") << 0.0 << "0,000" << "0";
-    QTest::newRow("reading") << 12.345 << "12,345" << "12,345";
-    QTest::newRow("trailing zeros") << 1.25 << "1,250" << "1,25";
-    QTest::newRow("whole") << 1250.0 << "1.250,000" << "1.250";
-    QTest::newRow("millions") << 1234567.0 << "1.234.567,000" << "1.234.567";
-    QTest::newRow("negative") << -1.5 << "-1,500" << "-1,5";
-    QTest::newRow("half rounds up") << 0.0005 << "0,001" << "0,001";
-    QTest::newRow("below half") << 0.0004 << "0,000" << "0";
-    QTest::newRow("negative half rounds away") << -2.0005 << "-2,001" << "-2,001";
-    QTest::newRow("negative rounds to zero") << -0.0001 << "0,000" << "0";
-    QTest::newRow("carry") << 9.9996 << "10,000" << "10";
-    QTest::newRow("huge") << 1e20 << "1E+20" << "1E+20";
+    QTest::newRow("zero") << 0.0 << "0,000"
+                          << "0";
+    QTest::newRow("reading") << 12.345 << "12,345"
+                             << "12,345";
+    QTest::newRow("trailing zeros") << 1.25 << "1,250"
+                                    << "1,25";
+    QTest::newRow("whole") << 1250.0 << "1.250,000"
+                           << "1.250";
+    QTest::newRow("millions") << 1234567.0 << "1.234.567,000"
+                              << "1.234.567";
+    QTest::newRow("negative") << -1.5 << "-1,500"
+                              << "-1,5";
+    QTest::newRow("half rounds up") << 0.0005 << "0,001"
+                                    << "0,001";
+    QTest::newRow("below half") << 0.0004 << "0,000"
+                                << "0";
+    QTest::newRow("negative half rounds away") << -2.0005 << "-2,001"
+                                               << "-2,001";
+    QTest::newRow("negative rounds to zero") << -0.0001 << "0,000"
+                                             << "0";
+    QTest::newRow("carry") << 9.9996 << "10,000"
+                           << "10";
+    QTest::newRow("huge") << 1e20 << "1E+20"
+                          << "1E+20";
 }
 
 void NumberTextTest::formatsNumbers()
@@ -181,25 +191,44 @@ void NumberTextTest::formatsPortNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path"); // empty: the name is refused
 
-    QTest::newRow("com name") << "COM3" << "/dev/COM3";
-    QTest::newRow("two digits") << "COM12" << "/dev/COM12";
-    QTest::newRow("linux name") << "ttyUSB0" << "/dev/ttyUSB0";
-    QTest::newRow("below dev") << "pts/4" << "/dev/pts/4";
-    QTest::newRow("absolute") << "/dev/ttyS0" << "/dev/ttyS0";
-    QTest::newRow("empty") << "" << "/dev/";
-    QTest::newRow("integer specifier") << "ttyS%d" << "/dev/ttyS0";
-    QTest::newRow("percent sign") << "a%%b" << "/dev/a%b";
-    QTest::newRow("width") << "x%3d" << "/dev/x  0";
-    QTest::newRow("left width") << "x%-3dy" << "/dev/x0  y";
-    QTest::newRow("precision") << "x%.2u" << "/dev/x00";
-    QTest::newRow("hex") << "x%X" << "/dev/x0";
-    QTest::newRow("index") << "x%0:d%0:d" << "/dev/x00";
-    QTest::newRow("string specifier") << "COM%s" << "";
-    QTest::newRow("float specifier") << "COM%f" << "";
-    QTest::newRow("second argument") << "%d%d" << "";
-    QTest::newRow("width from argument uses it") << "%*d" << "";
-    QTest::newRow("percent at end") << "COM%" << "";
-    QTest::newRow("unknown type") << "COM%q" << "";
+    QTest::newRow("com name") << "COM3"
+                              << "/dev/COM3";
+    QTest::newRow("two digits") << "COM12"
+                                << "/dev/COM12";
+    QTest::newRow("linux name") << "ttyUSB0"
+                                << "/dev/ttyUSB0";
+    QTest::newRow("below dev") << "pts/4"
+                               << "/dev/pts/4";
+    QTest::newRow("absolute") << "/dev/ttyS0"
+                              << "/dev/ttyS0";
+    QTest::newRow("empty") << ""
+                           << "/dev/";
+    QTest::newRow("integer specifier") << "ttyS%d"
+                                       << "/dev/ttyS0";
+    QTest::newRow("percent sign") << "a%%b"
+                                  << "/dev/a%b";
+    QTest::newRow("width") << "x%3d"
+                           << "/dev/x  0";
+    QTest::newRow("left width") << "x%-3dy"
+                                << "/dev/x0  y";
+    QTest::newRow("precision") << "x%.2u"
+                               << "/dev/x00";
+    QTest::newRow("hex") << "x%X"
+                         << "/dev/x0";
+    QTest::newRow("index") << "x%0:d%0:d"
+                           << "/dev/x00";
+    QTest::newRow("string specifier") << "COM%s"
+                                      << "";
+    QTest::newRow("float specifier") << "COM%f"
+                                     << "";
+    QTest::newRow("second argument") << "%d%d"
+                                     << "";
+    QTest::newRow("width from argument uses it") << "%*d"
+                                                 << "";
+    QTest::newRow("percent at end") << "COM%"
+                                    << "";
+    QTest::newRow("unknown type") << "COM%q"
+                                  << "";
 }
 
 void NumberTextTest::formatsPortNames()
@@ -220,5 +249,5 @@ void NumberTextTest::formatsPortNames()
     }
 }
 
-QTEST_GUILESS_MAIN(NumberTextTest)
+VEZORA_TEST_MAIN(NumberTextTest)
 #include "tst_numbertext.moc"

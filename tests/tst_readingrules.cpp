@@ -33,15 +33,14 @@ void ReadingRulesTest::completesReadings_data()
         << QStringList{"12.3", "45kg", "\r\n"} << QStringList{"12.345kg\r\n"} << "";
     QTest::newRow("whole reading waits for the next chunk")
         << QStringList{"12.345kg\r\n", "  7"} << QStringList{"12.345kg\r\n  7"} << "";
-    QTest::newRow("lone carriage return") << QStringList{"12.3", "\r"} << QStringList{"12.3\r"}
-                                          << "";
+    QTest::newRow("lone carriage return")
+        << QStringList{"12.3", "\r"} << QStringList{"12.3\r"} << "";
     QTest::newRow("carriage return alone") << QStringList{"\r"} << QStringList{"\r"} << "";
     QTest::newRow("upper-case KG never completes")
         << QStringList{"1KG\r\n", "2KG\r\n"} << QStringList{} << "1KG\r\n2KG\r\n";
-    QTest::newRow("kg split across chunks") << QStringList{"5k", "g", "x"}
-                                            << QStringList{"5kgx"} << "";
-    QTest::newRow("CR LF is not a lone CR") << QStringList{"5", "\r\n"} << QStringList{}
-                                            << "5\r\n";
+    QTest::newRow("kg split across chunks")
+        << QStringList{"5k", "g", "x"} << QStringList{"5kgx"} << "";
+    QTest::newRow("CR LF is not a lone CR") << QStringList{"5", "\r\n"} << QStringList{} << "5\r\n";
     QTest::newRow("buffer empties after a reading")
         << QStringList{"1kg", "a", "b"} << QStringList{"1kga"} << "b";
 }
@@ -72,20 +71,48 @@ void ReadingRulesTest::cleansReadings_data()
     QTest::addColumn<QString>("cleaned");
     QTest::addColumn<QString>("trimmed");
 
-    QTest::newRow("blanks, unit and line end") << "   12.345kg\r\n" << "12,345" << "12,345";
-    QTest::newRow("sign, unit and bang") << "+0001.250 kg!" << "0001,250" << "0001,250";
-    QTest::newRow("tiny") << "0.0004kg" << "0,0004" << "0,0004";
-    QTest::newRow("negative") << "-1.5kg" << "-1,5" << "-1,5";
-    QTest::newRow("status prefix") << "ST,GS,+0012.345kg" << "T,G,0012,345" << "T,G,0012,345";
-    QTest::newRow("upper-case unit") << "12.345KG" << "12,345KG" << "12,345KG";
-    QTest::newRow("lone carriage return") << "\r" << "" << "";
-    QTest::newRow("kg removal does not rescan") << "1kkgg" << "1kg" << "1kg";
-    QTest::newRow("two readings run together") << "1.5kg\r\n2.5kg\r\n" << "1,52,5" << "1,52,5";
-    QTest::newRow("lone carriage return inside") << "12\r3kg" << "12\r3" << "12\r3";
-    QTest::newRow("blank inside k g kept apart") << "5k g" << "5kg" << "5kg";
-    QTest::newRow("backtick and U") << "U`7" << "7" << "7";
-    QTest::newRow("controls inside the trimmed ends") << "\x01 5 \x02" << "5" << "5";
-    QTest::newRow("LF CR is not a line end") << "5\n\r6" << "5\n\r6" << "5\n\r6";
+    QTest::newRow("blanks, unit and line end") << "   12.345kg\r\n"
+                                               << "12,345"
+                                               << "12,345";
+    QTest::newRow("sign, unit and bang") << "+0001.250 kg!"
+                                         << "0001,250"
+                                         << "0001,250";
+    QTest::newRow("tiny") << "0.0004kg"
+                          << "0,0004"
+                          << "0,0004";
+    QTest::newRow("negative") << "-1.5kg"
+                              << "-1,5"
+                              << "-1,5";
+    QTest::newRow("status prefix") << "ST,GS,+0012.345kg"
+                                   << "T,G,0012,345"
+                                   << "T,G,0012,345";
+    QTest::newRow("upper-case unit") << "12.345KG"
+                                     << "12,345KG"
+                                     << "12,345KG";
+    QTest::newRow("lone carriage return") << "\r"
+                                          << ""
+                                          << "";
+    QTest::newRow("kg removal does not rescan") << "1kkgg"
+                                                << "1kg"
+                                                << "1kg";
+    QTest::newRow("two readings run together") << "1.5kg\r\n2.5kg\r\n"
+                                               << "1,52,5"
+                                               << "1,52,5";
+    QTest::newRow("lone carriage return inside") << "12\r3kg"
+                                                 << "12\r3"
+                                                 << "12\r3";
+    QTest::newRow("blank inside k g kept apart") << "5k g"
+                                                 << "5kg"
+                                                 << "5kg";
+    QTest::newRow("backtick and U") << "U`7"
+                                    << "7"
+                                    << "7";
+    QTest::newRow("controls inside the trimmed ends") << "\x01 5 \x02"
+                                                      << "5"
+                                                      << "5";
+    QTest::newRow("LF CR is not a line end") << "5\n\r6"
+                                             << "5\n\r6"
+                                             << "5\n\r6";
 }
 
 void ReadingRulesTest::cleansReadings()
@@ -107,10 +134,10 @@ void ReadingRulesTest::stampsTime_data()
     const QDate day(2026, 3, 7);
     QTest::newRow("turkish") << "tr_TR" << QDateTime(day, QTime(14, 5, 9)) << "7.03.2026 14:05:09";
     QTest::newRow("turkish midnight") << "tr_TR" << QDateTime(day, QTime(0, 0)) << "7.03.2026";
-    QTest::newRow("just after midnight") << "tr_TR" << QDateTime(day, QTime(0, 0, 0, 1))
-                                         << "7.03.2026 00:00:00";
-    QTest::newRow("twelve-hour clock") << "en_US" << QDateTime(day, QTime(14, 5, 9))
-                                       << "3/7/26 2:05:09 PM";
+    QTest::newRow("just after midnight")
+        << "tr_TR" << QDateTime(day, QTime(0, 0, 0, 1)) << "7.03.2026 00:00:00";
+    QTest::newRow("twelve-hour clock")
+        << "en_US" << QDateTime(day, QTime(14, 5, 9)) << "3/7/26 2:05:09 PM";
 }
 
 void ReadingRulesTest::stampsTime()
@@ -127,10 +154,14 @@ void ReadingRulesTest::dropsZoneAndMilliseconds_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("kept");
 
-    QTest::newRow("zone") << "HH:mm:ss t" << "HH:mm:ss";
-    QTest::newRow("zone before marker") << "h:mm:ss AP t" << "h:mm:ss AP";
-    QTest::newRow("milliseconds") << "HH:mm:ss.zzz" << "HH:mm:ss";
-    QTest::newRow("quoted t kept") << "HH 'at' mm:ss" << "HH 'at' mm:ss";
+    QTest::newRow("zone") << "HH:mm:ss t"
+                          << "HH:mm:ss";
+    QTest::newRow("zone before marker") << "h:mm:ss AP t"
+                                        << "h:mm:ss AP";
+    QTest::newRow("milliseconds") << "HH:mm:ss.zzz"
+                                  << "HH:mm:ss";
+    QTest::newRow("quoted t kept") << "HH 'at' mm:ss"
+                                   << "HH 'at' mm:ss";
 }
 
 void ReadingRulesTest::dropsZoneAndMilliseconds()
@@ -145,15 +176,22 @@ void ReadingRulesTest::showsErrorText_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("letter") << "Stream write error" << "Stream write error.";
+    QTest::newRow("letter") << "Stream write error"
+                            << "Stream write error.";
     QTest::newRow("full stop") << "Specified device not found (/dev/x)."
                                << "Specified device not found (/dev/x).";
-    QTest::newRow("bracket") << "Read error (5), x)" << "Read error (5), x)";
-    QTest::newRow("bang") << "Dur!" << "Dur!";
-    QTest::newRow("blank") << "a " << "a ";
-    QTest::newRow("quote") << "a\"" << "a\"";
-    QTest::newRow("slash sorts above") << "a/" << "a/.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("bracket") << "Read error (5), x)"
+                             << "Read error (5), x)";
+    QTest::newRow("bang") << "Dur!"
+                          << "Dur!";
+    QTest::newRow("blank") << "a "
+                           << "a ";
+    QTest::newRow("quote") << "a\""
+                           << "a\"";
+    QTest::newRow("slash sorts above") << "a/"
+                                       << "a/.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void ReadingRulesTest::showsErrorText()
@@ -168,10 +206,14 @@ void ReadingRulesTest::namesTheProgram_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("plain") << "/usr/bin/Vezora" << "Vezora";
-    QTest::newRow("upper case with extension") << "C:/x/VEZORA.EXE" << "Vezora";
-    QTest::newRow("first full stop") << "/opt/my.tool.bin" << "my";
-    QTest::newRow("lower case start") << "/x/vezora" << "vezora";
+    QTest::newRow("plain") << "/usr/bin/Vezora"
+                           << "Vezora";
+    QTest::newRow("upper case with extension") << "C:/x/VEZORA.EXE"
+                                               << "Vezora";
+    QTest::newRow("first full stop") << "/opt/my.tool.bin"
+                                     << "my";
+    QTest::newRow("lower case start") << "/x/vezora"
+                                      << "vezora";
 }
 
 void ReadingRulesTest::namesTheProgram()

@@ -5,6 +5,7 @@
 #include "MemoEdit.h"
 #include "ModalAnswer.h"
 #include "PseudoTerminal.h"
+#include "ScaleWindow.h"
 #include "TestMain.h"
 #include "WrapButton.h"
 
@@ -14,47 +15,22 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include <memory>
-
 namespace {
 
-const QString kStart = QStringLiteral("GELEN VERİ YOK !\r\n");
 const QString kOpened = QStringLiteral("Port Açıldı.\r\n");
 const QString kClosed = QStringLiteral("Port Kapandı.\r\n");
-const QDateTime kMoment(QDate(2026, 3, 7), QTime(14, 5, 9));
-const QString kStamp = QStringLiteral("7.03.2026 14:05:09");
+const QDateTime &kMoment = ScaleWindow::kMoment;
+const QString &kStamp = ScaleWindow::kStamp;
 
 FormatSettings turkish(const QString &decimal = QStringLiteral(","),
                        const QString &thousands = QStringLiteral("."))
 {
-    FormatSettings s = FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR")));
-    s.decimalSeparator = decimal;
-    s.thousandSeparator = thousands;
-    return s;
+    return formatsWith(decimal, thousands, QLocale(QStringLiteral("tr_TR")));
 }
 
-// A window listening to a scale on a pseudo-terminal, with its clock stopped.
-struct Bench {
-    PseudoTerminal scale;
-    std::unique_ptr<TDwVezora> w;
-
-    explicit Bench(const QString &port = QString()) : w(std::make_unique<TDwVezora>())
-    {
-        w->setClock([] { return kMoment; });
-        w->ComboBox1->setEditText(port.isEmpty() ? scale.slavePath() : port);
-        w->show();
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
-    }
-    CommPort *port() const { return w->findChild<CommPort *>(QStringLiteral("cpTartim")); }
-    // Writes one chunk and waits until the window has handled it. A chunk of one write
-    // reaches the line in one piece, so one notification takes it.
-    bool send(const QByteArray &chunk)
-    {
-        QSignalSpy handled(port(), &CommPort::RxChar);
-        scale.write(chunk);
-        return QTest::qWaitFor([&] { return handled.count() > 0 && scale.queued() == 0; });
-    }
-    QString logSinceOpen() const { return w->Memo1->text().mid((kStart + kOpened).size()); }
+// The window with its port open on the scale.
+struct Bench : ScaleWindow {
+    explicit Bench(const QString &portName = QString()) : ScaleWindow(portName) { clickButton1(); }
 };
 
 QString lastLine(const MemoEdit *memo)
@@ -90,22 +66,28 @@ void ReadingsTest::assemblesReadings_data()
 
     const QTime time = kMoment.time();
     QTest::newRow("kg seen in an earlier chunk")
-        << QList<QByteArray>{"12.3", "45kg", "\r\n"} << time
-        << "12.345kg\r\n - " + kStamp + "\r\n" << "12.345kg\r\n";
+        << QList<QByteArray>{"12.3", "45kg", "\r\n"} << time << "12.345kg\r\n - " + kStamp + "\r\n"
+        << "12.345kg\r\n";
     QTest::newRow("whole reading waits for the next chunk")
         << QList<QByteArray>{"12.345kg\r\n", "  7"} << time
-        << "12.345kg\r\n  7 - " + kStamp + "\r\n" << "12.345kg\r\n  7";
+        << "12.345kg\r\n  7 - " + kStamp + "\r\n"
+        << "12.345kg\r\n  7";
     QTest::newRow("lone carriage return completes")
-        << QList<QByteArray>{"12.3", "\r"} << time << "12.3\r - " + kStamp + "\r\n" << "12.3\r";
+        << QList<QByteArray>{"12.3", "\r"} << time << "12.3\r - " + kStamp + "\r\n"
+        << "12.3\r";
     QTest::newRow("lone carriage return, empty buffer")
-        << QList<QByteArray>{"\r"} << time << "\r - " + kStamp + "\r\n" << "\r";
+        << QList<QByteArray>{"\r"} << time << "\r - " + kStamp + "\r\n"
+        << "\r";
     QTest::newRow("upper-case KG never completes")
-        << QList<QByteArray>{"1KG\r\n", "2KG\r\n", "3KG\r\n"} << time << "" << "...";
+        << QList<QByteArray>{"1KG\r\n", "2KG\r\n", "3KG\r\n"} << time << ""
+        << "...";
     QTest::newRow("midnight carries the date alone")
-        << QList<QByteArray>{"\r"} << QTime(0, 0) << "\r - 7.03.2026\r\n" << "\r";
+        << QList<QByteArray>{"\r"} << QTime(0, 0) << "\r - 7.03.2026\r\n"
+        << "\r";
     QTest::newRow("character split between chunks")
         << QList<QByteArray>{"\xc2", "\xb0kg", "\r"} << time
-        << QString::fromUtf8("°kg\r - ") + kStamp + "\r\n" << QString::fromUtf8("°kg\r");
+        << QString::fromUtf8("°kg\r - ") + kStamp + "\r\n"
+        << QString::fromUtf8("°kg\r");
     QTest::newRow("control bytes kept")
         << QList<QByteArray>{QByteArray("\x02+1.5kg\x00\n", 9), "\r"} << time
         << QString::fromUtf16(u"\u0002+1.5kg\u0000\n\r - ", 13) + kStamp + "\r\n"
@@ -140,22 +122,31 @@ void ReadingsTest::cleansAndJudges_data()
     const QString yes = QStringLiteral("Programa Uyumludur.");
     const QString no = QStringLiteral("...");
     QTest::newRow("blanks, unit, line end") << "," << QByteArray("   12.345kg\r\n") << "12,345"
-                                            << "12,345" << "12,345" << 12.345 << yes;
+                                            << "12,345"
+                                            << "12,345" << 12.345 << yes;
     QTest::newRow("sign, blank, bang") << "," << QByteArray("+0001.250 kg!") << "0001,250"
-                                       << "0001,250" << "1,250" << 1.25 << yes;
-    QTest::newRow("below a thousandth") << "," << QByteArray("0.0004kg") << "0,0004" << "0,0004"
+                                       << "0001,250"
+                                       << "1,250" << 1.25 << yes;
+    QTest::newRow("below a thousandth") << "," << QByteArray("0.0004kg") << "0,0004"
+                                        << "0,0004"
                                         << "0,000" << 0.0 << no;
-    QTest::newRow("negative") << "," << QByteArray("-1.5kg") << "-1,5" << "-1,5" << "-1,500"
-                              << -1.5 << no;
+    QTest::newRow("negative") << "," << QByteArray("-1.5kg") << "-1,5"
+                              << "-1,5"
+                              << "-1,500" << -1.5 << no;
     QTest::newRow("status letters") << "," << QByteArray("ST,GS,+0012.345kg") << "T,G,0012,345"
-                                    << "T,G,0012,345" << "0,000" << 0.0 << no;
-    QTest::newRow("upper-case unit") << "," << QByteArray("12.345KG") << "12,345KG" << "12,345KG"
+                                    << "T,G,0012,345"
+                                    << "0,000" << 0.0 << no;
+    QTest::newRow("upper-case unit") << "," << QByteArray("12.345KG") << "12,345KG"
+                                     << "12,345KG"
                                      << "0,000" << 0.0 << no;
-    QTest::newRow("carriage return alone") << "," << QByteArray() << "" << "" << "0,000" << 0.0
-                                           << no;
+    QTest::newRow("carriage return alone") << "," << QByteArray() << ""
+                                           << ""
+                                           << "0,000" << 0.0 << no;
     QTest::newRow("point locale, fraction") << "." << QByteArray("12.345kg") << "12,345"
-                                            << "12,345" << "0.000" << 0.0 << no;
-    QTest::newRow("point locale, whole") << "." << QByteArray("1250kg") << "1250" << "1250"
+                                            << "12,345"
+                                            << "0.000" << 0.0 << no;
+    QTest::newRow("point locale, whole") << "." << QByteArray("1250kg") << "1250"
+                                         << "1250"
                                          << "1,250.000" << 1250.0 << yes;
 }
 

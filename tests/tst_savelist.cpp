@@ -4,7 +4,7 @@
 #include "ListFile.h"
 #include "MemoEdit.h"
 #include "ModalAnswer.h"
-#include "PseudoTerminal.h"
+#include "ScaleWindow.h"
 #include "TestMain.h"
 #include "WrapButton.h"
 
@@ -23,7 +23,6 @@
 namespace {
 
 const QByteArray kBom = "\xEF\xBB\xBF";
-const QDateTime kMoment(QDate(2026, 3, 7), QTime(14, 5, 9));
 
 QByteArray contents(const QString &path)
 {
@@ -38,14 +37,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-struct Window {
-    std::unique_ptr<TDwVezora> w = std::make_unique<TDwVezora>();
-
-    Window()
-    {
-        w->setClock([] { return kMoment; });
-        w->show();
-    }
+struct Window : ScaleWindow {
     // Clicks Button2 and answers the dialog with the path, or cancels it for an empty path.
     // Returns the text of a box shown after the dialog closed, empty when none was shown.
     QString save(const QString &path, QString *offered = nullptr,
@@ -81,7 +73,10 @@ struct Window {
 class SaveListTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { FormatSettings::setCurrent(FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR")))); }
+    void init()
+    {
+        FormatSettings::setCurrent(FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR"))));
+    }
     void savesTheFirstLine();
     void savesASessionByteForByte();
     void replacesAndNamesAsChosen();
@@ -106,17 +101,11 @@ void SaveListTest::savesTheFirstLine()
 void SaveListTest::savesASessionByteForByte()
 {
     QTemporaryDir dir;
-    PseudoTerminal scale;
     Window window;
-    window.w->ComboBox1->setEditText(scale.slavePath());
-    QTest::mouseClick(window.w->Button1, Qt::LeftButton);
-    auto *port = window.w->findChild<CommPort *>(QStringLiteral("cpTartim"));
-    for (const QByteArray &chunk : {QByteArray("+1.5kg\r\n"), QByteArray("\r"),
-                                    QByteArray("2\0kg", 4), QByteArray("\r")}) {
-        QSignalSpy handled(port, &CommPort::RxChar);
-        scale.write(chunk);
-        QVERIFY(QTest::qWaitFor([&] { return handled.count() > 0 && scale.queued() == 0; }));
-    }
+    window.clickButton1();
+    for (const QByteArray &chunk :
+         {QByteArray("+1.5kg\r\n"), QByteArray("\r"), QByteArray("2\0kg", 4), QByteArray("\r")})
+        QVERIFY(window.send(chunk));
     QTest::mouseClick(window.w->Button1, Qt::LeftButton);
     window.w->Memo1->setFocus();
     window.w->Memo1->moveCursor(QTextCursor::End);
@@ -125,9 +114,10 @@ void SaveListTest::savesASessionByteForByte()
 
     const QString path = dir.filePath(QStringLiteral("session.txt"));
     QCOMPARE(window.save(path), QString());
-    const QByteArray expected = kBom + "GELEN VER\xC4\xB0 YOK !\r\n"
-                                       "Port A\xC3\xA7\xC4\xB1ld\xC4\xB1.\r\n"
-                                       "+1.5kg\r\n\r - 7.03.2026 14:05:09\r\n" +
+    const QByteArray expected = kBom +
+                                "GELEN VER\xC4\xB0 YOK !\r\n"
+                                "Port A\xC3\xA7\xC4\xB1ld\xC4\xB1.\r\n"
+                                "+1.5kg\r\n\r - 7.03.2026 14:05:09\r\n" +
                                 QByteArray("2\0kg", 4) +
                                 "\r - 7.03.2026 14:05:09\r\n"
                                 "Port Kapand\xC4\xB1.\r\n"
@@ -172,17 +162,16 @@ void SaveListTest::offersTheLastPathAgain()
 void SaveListTest::takesReadingsWhileTheDialogIsOpen()
 {
     QTemporaryDir dir;
-    PseudoTerminal scale;
     Window window;
-    window.w->ComboBox1->setEditText(scale.slavePath());
-    QTest::mouseClick(window.w->Button1, Qt::LeftButton);
+    window.clickButton1();
 
     const QString path = dir.filePath(QStringLiteral("live.txt"));
     QCOMPARE(window.save(path, nullptr,
                          [&] {
-                             scale.write("\r");
-                             QVERIFY(QTest::qWaitFor(
-                                 [&] { return window.w->Memo1->text().endsWith(" 14:05:09\r\n"); }));
+                             window.scale.write("\r");
+                             QVERIFY(QTest::qWaitFor([&] {
+                                 return window.w->Memo1->text().endsWith(" 14:05:09\r\n");
+                             }));
                          }),
              QString());
     QVERIFY(contents(path).endsWith("\r - 7.03.2026 14:05:09\r\n"));
@@ -193,10 +182,12 @@ void SaveListTest::reportsFailures_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message"); // %1: the path
 
-    QTest::newRow("a folder of that name") << "folder" << "Cannot create file \"%1\". Is a directory";
-    QTest::newRow("a missing folder")
-        << "missing" << "Cannot create file \"%1\". No such file or directory";
-    QTest::newRow("a full device") << "full" << "Stream write error";
+    QTest::newRow("a folder of that name") << "folder"
+                                           << "Cannot create file \"%1\". Is a directory";
+    QTest::newRow("a missing folder") << "missing"
+                                      << "Cannot create file \"%1\". No such file or directory";
+    QTest::newRow("a full device") << "full"
+                                   << "Stream write error";
 }
 
 void SaveListTest::reportsFailures()
@@ -247,7 +238,8 @@ void SaveListTest::keepsTheOldFileWhenAWriteFails()
                  {path, QStringLiteral("4096"), QStringLiteral("100000")});
     QVERIFY(helper.waitForFinished(30000));
     QCOMPARE(helper.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(helper.readAllStandardOutput()), QStringLiteral("Stream write error"));
+    QCOMPARE(QString::fromUtf8(helper.readAllStandardOutput()),
+             QStringLiteral("Stream write error"));
     QCOMPARE(contents(path), QByteArray("readings of yesterday\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
 }

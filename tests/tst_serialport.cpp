@@ -3,6 +3,7 @@
 #include "MemoEdit.h"
 #include "ModalAnswer.h"
 #include "PseudoTerminal.h"
+#include "ScaleWindow.h"
 #include "TestMain.h"
 #include "WrapButton.h"
 
@@ -20,24 +21,16 @@ const QString kClosed = QStringLiteral("Port Kapandı.\r\n");
 // The kernel's BOTHER: a rate with no constant of its own, kept in the speed fields.
 constexpr int kOtherSpeed = 0010000;
 
-struct Window {
-    std::unique_ptr<TDwVezora> w = std::make_unique<TDwVezora>();
-
-    Window(const QString &port, const QString &rate = QStringLiteral("9600"))
+// The window with the rate box set; the port box names the scale unless told otherwise.
+struct Window : ScaleWindow {
+    explicit Window(const QString &portName = QString(),
+                    const QString &rate = QStringLiteral("9600"))
+        : ScaleWindow(portName)
     {
-        w->ComboBox1->setEditText(port);
         w->ComboBox2->setEditText(rate);
-        w->show();
     }
-    // Clicks Button1; returns the error box's text, empty when none was shown.
-    QString click()
-    {
-        ModalAnswer box;
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
-        return box.answered() ? box.text() : QString();
-    }
+    QString click() { return clickButton1(); }
     QString log() const { return w->Memo1->text(); }
-    CommPort *port() const { return w->findChild<CommPort *>(QStringLiteral("cpTartim")); }
 };
 
 } // namespace
@@ -56,8 +49,8 @@ private slots:
 
 void SerialPortTest::opensAndCloses()
 {
-    PseudoTerminal scale;
-    Window window(scale.slavePath());
+    Window window;
+    const PseudoTerminal &scale = window.scale;
 
     QCOMPARE(window.click(), QString());
     QCOMPARE(window.log(), kStart + kOpened);
@@ -102,8 +95,8 @@ void SerialPortTest::readsTheRateAtEveryOpen()
     QFETCH(int, speed);
     QFETCH(QString, error);
 
-    PseudoTerminal scale;
-    Window window(scale.slavePath(), QStringLiteral("4800"));
+    Window window(QString(), QStringLiteral("4800"));
+    const PseudoTerminal &scale = window.scale;
     QCOMPARE(window.click(), QString());
     // Changing the rate while open changes nothing until the port is opened again.
     window.w->ComboBox2->setEditText(rate);
@@ -128,13 +121,18 @@ void SerialPortTest::reportsOpenFailures_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message"); // %1: the device path
 
-    QTest::newRow("missing") << "missing" << "Specified device not found (%1).";
+    QTest::newRow("missing") << "missing"
+                             << "Specified device not found (%1).";
     QTest::newRow("held by another open")
-        << "busy" << "Can't open specified device %1 (Error 16, Device or resource busy)";
-    QTest::newRow("directory") << "directory" << "Can't open specified device %1 (Error 21, Is a directory)";
+        << "busy"
+        << "Can't open specified device %1 (Error 16, Device or resource busy)";
+    QTest::newRow("directory") << "directory"
+                               << "Can't open specified device %1 (Error 21, Is a directory)";
     QTest::newRow("not a terminal")
-        << "file" << "Can't open specified device %1 (Error 25, Inappropriate ioctl for device)";
-    QTest::newRow("empty name") << "empty" << "Can't open specified device %1 (Error 21, Is a directory)";
+        << "file"
+        << "Can't open specified device %1 (Error 25, Inappropriate ioctl for device)";
+    QTest::newRow("empty name") << "empty"
+                                << "Can't open specified device %1 (Error 21, Is a directory)";
 }
 
 void SerialPortTest::reportsOpenFailures()
@@ -162,6 +160,7 @@ void SerialPortTest::reportsOpenFailures()
         path = QStringLiteral("/dev/");
 
     Window window(name);
+    window.w->ComboBox1->setEditText(name);
     QCOMPARE(window.click(), message.arg(path));
     QVERIFY(!window.port()->Active());
     QCOMPARE(window.log(), kStart);
@@ -171,9 +170,9 @@ void SerialPortTest::reportsOpenFailures()
 void SerialPortTest::triesAgainAfterAFailure()
 {
     QTemporaryDir dir;
-    PseudoTerminal scale;
     const QString link = dir.filePath(QStringLiteral("scale"));
     Window window(link);
+    const PseudoTerminal &scale = window.scale;
     QCOMPARE(window.click(), QStringLiteral("Specified device not found (%1).").arg(link));
 
     // The adapter is plugged in; the same name now opens.

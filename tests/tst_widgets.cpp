@@ -1,6 +1,7 @@
 #include "CalcEdit.h"
 #include "FormatSettings.h"
 #include "MemoEdit.h"
+#include "ScaleWindow.h"
 #include "TestMain.h"
 
 #include <QLineEdit>
@@ -12,10 +13,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 FormatSettings settingsWith(const QString &decimal, const QString &thousands)
 {
-    FormatSettings s = FormatSettings::fromLocale(QLocale::c());
-    s.decimalSeparator = decimal;
-    s.thousandSeparator = thousands;
-    return s;
+    return formatsWith(decimal, thousands, QLocale::c());
 }
 
 } // namespace
@@ -94,14 +92,30 @@ void WidgetsTest::calcEditShowsValue_data()
     QTest::addColumn<QString>("editText");
     QTest::addColumn<double>("readBack");
 
-    QTest::newRow("start") << "," << "." << 0.0 << "0,000" << "" << 0.0;
-    QTest::newRow("reading") << "," << "." << 12.345 << "12,345" << "12,345" << 12.345;
-    QTest::newRow("grouped") << "," << "." << 1250.5 << "1.250,500" << "1.250,5" << 1250.5;
-    QTest::newRow("rounded away") << "," << "." << 0.0005 << "0,001" << "0,001" << 0.001;
-    QTest::newRow("below a thousandth") << "," << "." << 0.0004 << "0,000" << "0" << 0.0;
-    QTest::newRow("negative") << "," << "." << -1.5 << "-1,500" << "-1,5" << -1.5;
-    QTest::newRow("more decimals") << "," << "." << 1.23456 << "1,235" << "1,235" << 1.235;
-    QTest::newRow("point locale") << "." << "," << 1234.5 << "1,234.500" << "1,234.5" << 1234.5;
+    QTest::newRow("start") << ","
+                           << "." << 0.0 << "0,000"
+                           << "" << 0.0;
+    QTest::newRow("reading") << ","
+                             << "." << 12.345 << "12,345"
+                             << "12,345" << 12.345;
+    QTest::newRow("grouped") << ","
+                             << "." << 1250.5 << "1.250,500"
+                             << "1.250,5" << 1250.5;
+    QTest::newRow("rounded away") << ","
+                                  << "." << 0.0005 << "0,001"
+                                  << "0,001" << 0.001;
+    QTest::newRow("below a thousandth") << ","
+                                        << "." << 0.0004 << "0,000"
+                                        << "0" << 0.0;
+    QTest::newRow("negative") << ","
+                              << "." << -1.5 << "-1,500"
+                              << "-1,5" << -1.5;
+    QTest::newRow("more decimals") << ","
+                                   << "." << 1.23456 << "1,235"
+                                   << "1,235" << 1.235;
+    QTest::newRow("point locale") << "."
+                                  << "," << 1234.5 << "1,234.500"
+                                  << "1,234.5" << 1234.5;
 }
 
 void WidgetsTest::calcEditShowsValue()

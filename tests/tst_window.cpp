@@ -68,10 +68,10 @@ void WindowTest::showsInitialContent()
 void WindowTest::namesEveryComponent()
 {
     TDwVezora w;
-    const QStringList names = {"Memo1",   "ComboBox1", "Button1",  "Button2",    "ComboBox2",
-                               "Memo2",   "Label1",    "SaveDialog1", "Label2",  "Label3",
-                               "Label4",  "Memo3",     "JvCalcEdit1", "lblUyum", "lblMemo2",
-                               "lblMemo3", "lblMemo1", "cpTartim"};
+    const QStringList names = {"Memo1",    "ComboBox1", "Button1",     "Button2", "ComboBox2",
+                               "Memo2",    "Label1",    "SaveDialog1", "Label2",  "Label3",
+                               "Label4",   "Memo3",     "JvCalcEdit1", "lblUyum", "lblMemo2",
+                               "lblMemo3", "lblMemo1",  "cpTartim"};
     for (const QString &name : names)
         QVERIFY2(w.findChild<QObject *>(name), qPrintable(name));
 }
@@ -155,7 +155,8 @@ void WindowTest::showsErrorsInOneBox()
         ModalAnswer box;
         QTest::mouseClick(w.Button1, Qt::LeftButton);
         QVERIFY(box.answered());
-        QCOMPARE(box.text(), QStringLiteral("Specified device not found (/nonexistent/vezora-port)."));
+        QCOMPARE(box.text(),
+                 QStringLiteral("Specified device not found (/nonexistent/vezora-port)."));
         QCOMPARE(box.title(), programTitle(QCoreApplication::applicationFilePath()));
         QCOMPARE(box.icon(), int(QMessageBox::Critical));
     }

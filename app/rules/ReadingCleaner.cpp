@@ -13,7 +13,10 @@ QString trimControls(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-bool isLeftUncleaned(const QString &reading) { return reading.contains(u't'); }
+bool isLeftUncleaned(const QString &reading)
+{
+    return reading.contains(u't');
+}
 
 QString cleanReading(const QString &reading)
 {

@@ -41,9 +41,24 @@ ModalAnswer::ModalAnswer(Action action) : m_state(std::make_shared<State>())
     QTimer::singleShot(0, [state = m_state] { state->look(); });
 }
 
-ModalAnswer::~ModalAnswer() { m_state->cancelled = true; }
+ModalAnswer::~ModalAnswer()
+{
+    m_state->cancelled = true;
+}
 
-bool ModalAnswer::answered() const { return m_state->answered; }
-QString ModalAnswer::title() const { return m_state->title; }
-QString ModalAnswer::text() const { return m_state->text; }
-int ModalAnswer::icon() const { return m_state->icon; }
+bool ModalAnswer::answered() const
+{
+    return m_state->answered;
+}
+QString ModalAnswer::title() const
+{
+    return m_state->title;
+}
+QString ModalAnswer::text() const
+{
+    return m_state->text;
+}
+int ModalAnswer::icon() const
+{
+    return m_state->icon;
+}
