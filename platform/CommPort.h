@@ -17,6 +17,9 @@ public:
     enum class DtrControl { Disabled, Enabled };
     enum class RtsControl { Disabled, Enabled };
 
+    // The DSR handshake, DSR sensitivity and sending on after XOFF have no counterpart on
+    // Linux and the output handshake must stay off there (see Open); they are kept so that
+    // the owner states its whole configuration and another back end can honour it.
     struct FlowControl {
         bool outCtsFlow = false;
         bool outDsrFlow = false;
