@@ -24,6 +24,7 @@ private slots:
     void completesTypedPortNames();
     void keepsTypedText();
     void showsErrorsInOneBox();
+    void readsFormatsAgainOnALocaleChange();
 };
 
 void WindowTest::init()
@@ -167,6 +168,17 @@ void WindowTest::showsErrorsInOneBox()
     QCOMPARE(box.text(), QStringLiteral("Format 'COM%s' invalid or incompatible with argument."));
     QCOMPARE(w.Memo1->text(), QStringLiteral("GELEN VERİ YOK !\r\n"));
     QVERIFY(w.isVisible());
+}
+
+void WindowTest::readsFormatsAgainOnALocaleChange()
+{
+    FormatSettings injected = FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR")));
+    injected.decimalSeparator = QStringLiteral("#");
+    FormatSettings::setCurrent(injected);
+    TDwVezora w;
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(&w, &change);
+    QCOMPARE(FormatSettings::current().decimalSeparator, QLocale::system().decimalPoint());
 }
 
 VEZORA_TEST_MAIN(WindowTest)
