@@ -1,7 +1,9 @@
 // Streams scale readings through a real pseudo-terminal into the real window (offscreen) as
 // fast as the window takes them, and prints throughput, the cost per reading as the lists
 // grow, and peak memory. Each reading is 20 bytes with its line end and arrives as a chunk
-// of its own, as from a scale at 115200 baud; the window logs them two to a line.
+// of its own, as from a scale at 115200 baud; the window logs them two to a line. Then the
+// same without a unit, which the window never completes, for the cost of a chunk as the
+// line buffer grows.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_stream [readings]
 
@@ -84,5 +86,20 @@ int main(int argc, char *argv[])
     }
     std::printf("cost at %d over cost at %d: %.2f\n", total, kWindow,
                 firstCost > 0 ? lastCost / firstCost : 0.0);
+
+    // A scale that never sends "kg" nor a lone carriage return: the buffer only grows, and a
+    // chunk must cost the same however large it already is.
+    const QByteArray unitless = "ST,GS,+00012.345\r\n";
+    std::printf("\n%14s %16s\n", "buffer bytes", "us/chunk");
+    stretch.restart();
+    for (int i = 1; i <= total; ++i) {
+        sendAndWait(unitless);
+        if (i % kWindow == 0 && (i == kWindow || i == total / 10 || i == total)) {
+            std::printf("%14lld %16.1f\n", static_cast<long long>(i) * unitless.size(),
+                        stretch.nsecsElapsed() / 1000.0 / kWindow);
+        }
+        if (i % kWindow == 0)
+            stretch.restart();
+    }
     return 0;
 }
