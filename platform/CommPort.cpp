@@ -199,6 +199,8 @@ void CommPort::drainInto(QByteArray &bytes)
 
 void CommPort::onReadable()
 {
+    if (!m_notifier)
+        return;
     const quint64 session = m_session;
     m_notifier->setEnabled(false);
     drainInto(m_pending);

@@ -9,15 +9,6 @@
 
 #include <cmath>
 
-namespace {
-
-FormatSettings settingsWith(const QString &decimal, const QString &thousands)
-{
-    return formatsWith(decimal, thousands, QLocale::c());
-}
-
-} // namespace
-
 class NumberTextTest : public QObject {
     Q_OBJECT
 private slots:
@@ -86,7 +77,8 @@ void NumberTextTest::readsNumbers()
     const auto expected = static_cast<long double>(value);
     if (accepted)
         QVERIFY(std::fabs(*read - expected) <= std::fabs(expected) * 1e-15L);
-    QCOMPARE(readNumber(text, settingsWith(separator, QString())) == 0, !accepted || expected == 0);
+    QCOMPARE(readNumber(text, formatsWith(separator, QString(), QLocale::c())) == 0,
+             !accepted || expected == 0);
 }
 
 void NumberTextTest::readsExtremes()
@@ -137,7 +129,7 @@ void NumberTextTest::formatsNumbers()
     QFETCH(QString, exactly);
     QFETCH(QString, atMost);
 
-    const FormatSettings s = settingsWith(QStringLiteral(","), QStringLiteral("."));
+    const FormatSettings s = formatsWith(QStringLiteral(","), QStringLiteral("."), QLocale::c());
     QCOMPARE(formatNumber(value, 3, Decimals::Exactly, s), exactly);
     QCOMPARE(formatNumber(value, 3, Decimals::AtMost, s), atMost);
 }

@@ -11,11 +11,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-FormatSettings settingsWith(const QString &decimal, const QString &thousands)
-{
-    return formatsWith(decimal, thousands, QLocale::c());
-}
-
 } // namespace
 
 class WidgetsTest : public QObject {
@@ -127,7 +122,7 @@ void WidgetsTest::calcEditShowsValue()
     QFETCH(QString, editText);
     QFETCH(double, readBack);
 
-    FormatSettings::setCurrent(settingsWith(decimal, thousands));
+    FormatSettings::setCurrent(formatsWith(decimal, thousands, QLocale::c()));
     CalcEdit box;
     box.setValue(value);
     QCOMPARE(box.text(), shown);
@@ -138,7 +133,7 @@ void WidgetsTest::calcEditShowsValue()
 
 void WidgetsTest::calcEditWithFocus()
 {
-    FormatSettings::setCurrent(settingsWith(QStringLiteral(","), QStringLiteral(".")));
+    FormatSettings::setCurrent(formatsWith(QStringLiteral(","), QStringLiteral("."), QLocale::c()));
     QWidget window;
     auto *box = new CalcEdit(&window);
     auto *other = new QLineEdit(&window);
