@@ -19,6 +19,7 @@
 namespace {
 
 constexpr unsigned long kCloseSettleMs = 300;
+constexpr qsizetype kMaxChunk = 1 << 16;
 
 struct StandardRate {
     qint32 rate;
@@ -181,7 +182,9 @@ void CommPort::drainInto(QByteArray &bytes)
     if (!Active() || m_readError)
         return;
     char buffer[4096];
-    for (;;) {
+    // A line that delivers faster than it is read would keep this loop going for ever; what
+    // is left waits for the next notification.
+    while (bytes.size() < kMaxChunk) {
         const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
         if (n > 0) {
             bytes.append(buffer, n);
