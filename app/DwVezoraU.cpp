@@ -57,6 +57,13 @@ W *place(W *widget, const char *name, int left, int top, int width, int height)
     return widget;
 }
 
+// Labels size themselves to their text.
+void setCaption(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top,
                   const QFont &font)
 {
@@ -65,17 +72,9 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int le
     // A reading is shown as sent: markup in it is text, not formatting.
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    label->setText(text);
     label->move(left, top);
-    label->adjustSize();
+    setCaption(label, text);
     return label;
-}
-
-// Labels size themselves to their text.
-void setCaption(QLabel *label, const QString &text)
-{
-    label->setText(text);
-    label->adjustSize();
 }
 
 QComboBox *makeCombo(QWidget *parent, const QStringList &items, const QString &text)

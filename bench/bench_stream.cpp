@@ -57,6 +57,8 @@ int main(int argc, char *argv[])
     QObject::connect(port, &CommPort::RxChar, [&] { ++notifications; });
 
     const QByteArray reading = "ST,GS,+00012.345kg\r\n";
+    // Not the tests' ScaleWindow::send: QTest::qWaitFor sleeps 10 ms between its checks,
+    // which would measure the sleep instead of the window.
     auto sendAndWait = [&](const QByteArray &chunk) {
         const long before = notifications;
         scale.write(chunk);

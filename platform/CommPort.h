@@ -35,9 +35,7 @@ public:
     ~CommPort() override;
 
     void setDeviceName(const QString &name) { m_deviceName = name; }
-    QString deviceName() const { return m_deviceName; }
     void setUserBaudrate(qint32 rate) { m_userBaudrate = rate; }
-    qint32 userBaudrate() const { return m_userBaudrate; }
     FlowControl &flowControl() { return m_flowControl; }
 
     void Open();

@@ -8,7 +8,7 @@
 #include <memory>
 
 class CommPort;
-class FormatSettings;
+struct FormatSettings;
 class TDwVezora;
 
 // The real window, shown, with a scale on a pseudo-terminal in its port box and its clock
