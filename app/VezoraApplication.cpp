@@ -5,6 +5,8 @@
 
 #include <QFontDatabase>
 
+#include <csignal>
+
 namespace {
 
 // The layout was drawn for Tahoma's metrics; Wine's metric-compatible Tahoma stands in
@@ -24,6 +26,8 @@ VezoraApplication::VezoraApplication(int &argc, char **argv) : QApplication(argc
 {
     setExceptionHandler(showErrorBox);
     loadTahoma();
+    // A save past the user's file-size limit must fail with EFBIG, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 VezoraApplication::~VezoraApplication()

@@ -4,6 +4,7 @@
 #include "ListFile.h"
 #include "MemoEdit.h"
 #include "ModalAnswer.h"
+#include "RunFormats.h"
 #include "ScaleWindow.h"
 #include "TestMain.h"
 #include "WrapButton.h"
@@ -16,7 +17,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -75,7 +79,7 @@ class SaveListTest : public QObject {
 private slots:
     void init()
     {
-        FormatSettings::setCurrent(FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR"))));
+        useRunFormats();
     }
     void savesTheFirstLine();
     void savesASessionByteForByte();
@@ -113,13 +117,14 @@ void SaveListTest::savesASessionByteForByte()
     QTest::keyClick(window.w->Memo1, Qt::Key_Return);
 
     const QString path = dir.filePath(QStringLiteral("session.txt"));
+    const QByteArray stamp = useRunFormats().stamp.toUtf8();
     QCOMPARE(window.save(path), QString());
     const QByteArray expected = kBom +
                                 "GELEN VER\xC4\xB0 YOK !\r\n"
                                 "Port A\xC3\xA7\xC4\xB1ld\xC4\xB1.\r\n"
-                                "+1.5kg\r\n\r - 7.03.2026 14:05:09\r\n" +
-                                QByteArray("2\0kg", 4) +
-                                "\r - 7.03.2026 14:05:09\r\n"
+                                "+1.5kg\r\n\r - " +
+                                stamp + "\r\n" + QByteArray("2\0kg", 4) + "\r - " + stamp +
+                                "\r\n"
                                 "Port Kapand\xC4\xB1.\r\n"
                                 "terazi 1\r\n";
     QCOMPARE(contents(path), expected);
@@ -131,8 +136,19 @@ void SaveListTest::replacesAndNamesAsChosen()
     const QString existing = dir.filePath(QStringLiteral("old.txt"));
     writeFile(existing, QByteArray(5000, 'o'));
     Window window;
+    const QString otherName = dir.filePath(QStringLiteral("other name"));
+    QVERIFY(QFile::setPermissions(existing, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(::link(QFile::encodeName(existing).constData(), QFile::encodeName(otherName).constData()), 0);
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(existing).constData(), &before), 0);
     QCOMPARE(window.save(existing), QString());
     QCOMPARE(contents(existing), kBom + QByteArray("GELEN VER\xC4\xB0 YOK !\r\n"));
+    // Emptied and rewritten: the same file, with its mode and its other name.
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(existing).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(contents(otherName), contents(existing));
 
     const QString bare = dir.filePath(QStringLiteral("list"));
     QCOMPARE(window.save(bare), QString());
@@ -166,52 +182,70 @@ void SaveListTest::takesReadingsWhileTheDialogIsOpen()
     window.clickButton1();
 
     const QString path = dir.filePath(QStringLiteral("live.txt"));
+    const QString stamp = useRunFormats().stamp;
     QCOMPARE(window.save(path, nullptr,
                          [&] {
                              window.scale.write("\r");
                              QVERIFY(QTest::qWaitFor([&] {
-                                 return window.w->Memo1->text().endsWith(" 14:05:09\r\n");
+                                 return window.w->Memo1->text().endsWith(stamp + "\r\n");
                              }));
                          }),
              QString());
-    QVERIFY(contents(path).endsWith("\r - 7.03.2026 14:05:09\r\n"));
+    QVERIFY(contents(path).endsWith(("\r - " + stamp + "\r\n").toUtf8()));
 }
 
 void SaveListTest::reportsFailures_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("message"); // %1: the path
+    QTest::addColumn<int>("error"); // the system's error number; 0: a write that failed
 
-    QTest::newRow("a folder of that name") << "folder"
-                                           << "Cannot create file \"%1\". Is a directory";
-    QTest::newRow("a missing folder") << "missing"
-                                      << "Cannot create file \"%1\". No such file or directory";
-    QTest::newRow("a full device") << "full"
-                                   << "Stream write error";
+    QTest::newRow("a folder of that name") << "folder" << EISDIR;
+    QTest::newRow("a missing folder") << "missing" << ENOENT;
+    QTest::newRow("an immutable file") << "immutable" << EPERM;
+    QTest::newRow("a pipe nobody reads") << "fifo" << ENXIO;
+    QTest::newRow("a full device") << "full" << 0;
 }
 
 void SaveListTest::reportsFailures()
 {
     QFETCH(QString, kind);
-    QFETCH(QString, message);
+    QFETCH(int, error);
 
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("taken"));
-    if (kind == u"folder")
+    const QByteArray old = "readings of yesterday\r\n";
+    if (kind == u"folder") {
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken")));
-    else if (kind == u"missing")
+    } else if (kind == u"missing") {
         path = dir.filePath(QStringLiteral("no/such/list.txt"));
-    else if (!QFile::exists(QStringLiteral("/dev/full")))
+    } else if (kind == u"immutable") {
+        writeFile(path, old);
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) != 0)
+            QSKIP("this file system cannot make a file immutable here");
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (!QFile::exists(QStringLiteral("/dev/full"))) {
         QSKIP("this system has no /dev/full");
-    else
+    } else {
         path = QStringLiteral("/dev/full");
+    }
 
+    QString message;
     try {
         saveListFile(path, QStringLiteral("GELEN VERİ YOK !\r\n"));
-        QFAIL("the save did not fail");
     } catch (const std::runtime_error &e) {
-        QCOMPARE(QString::fromUtf8(e.what()), message.arg(path));
+        message = QString::fromUtf8(e.what());
     }
+    if (kind == u"immutable") {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+        QCOMPARE(contents(path), old);
+    }
+    QCOMPARE(message, error ? "Cannot create file \"" + path + "\". " + systemText(error)
+                            : QStringLiteral("Stream write error"));
+    if (kind != u"full")
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System),
+                 kind == u"missing" || kind == u"folder" ? QStringList()
+                                                         : QStringList{QStringLiteral("taken")});
 }
 
 void SaveListTest::showsAFailedSaveAndSavesAgain()
