@@ -8,22 +8,32 @@ CompletingComboBox::CompletingComboBox(QWidget *parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     // Qt's completer keeps the typed case; a device name's case matters here.
     setCompleter(nullptr);
-    connect(lineEdit(), &QLineEdit::textEdited, this, &CompletingComboBox::complete);
+    QLineEdit *edit = lineEdit();
+    // The line edit signals an edit before the change it made, so these still hold the text
+    // from before the edit when complete() runs.
+    connect(edit, &QLineEdit::textEdited, this, &CompletingComboBox::complete);
+    connect(edit, &QLineEdit::textChanged, this, &CompletingComboBox::remember);
+    connect(edit, &QLineEdit::selectionChanged, this, &CompletingComboBox::remember);
+    remember();
 }
 
-void CompletingComboBox::complete(const QString &typed)
+void CompletingComboBox::remember()
 {
-    // Deleting must not bring back what was just deleted.
-    const bool grew = typed.size() > m_lastLength;
-    m_lastLength = typed.size();
+    m_before = lineEdit()->text();
+    m_beforeSelected = lineEdit()->selectedText().size();
+}
+
+void CompletingComboBox::complete(const QString &edited)
+{
     QLineEdit *edit = lineEdit();
-    if (!grew || typed.isEmpty() || edit->cursorPosition() != typed.size())
+    const bool extended = edited.size() > m_before.size() - m_beforeSelected;
+    if (!extended || edit->cursorPosition() != edited.size())
         return;
     for (int i = 0; i < count(); ++i) {
         const QString entry = itemText(i);
-        if (entry.startsWith(typed, Qt::CaseInsensitive)) {
+        if (entry.startsWith(edited, Qt::CaseInsensitive)) {
             edit->setText(entry);
-            edit->setSelection(int(entry.size()), int(typed.size() - entry.size()));
+            edit->setSelection(int(entry.size()), int(edited.size() - entry.size()));
             return;
         }
     }

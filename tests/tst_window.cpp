@@ -4,6 +4,7 @@
 #include "FormatSettings.h"
 #include "MemoEdit.h"
 #include "ModalAnswer.h"
+#include "RunFormats.h"
 #include "TestMain.h"
 #include "WrapButton.h"
 
@@ -14,6 +15,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+#include <functional>
+
 class WindowTest : public QObject {
     Q_OBJECT
 private slots:
@@ -21,7 +25,8 @@ private slots:
     void showsInitialContent();
     void namesEveryComponent();
     void isLaidOutAsDrawn();
-    void completesTypedPortNames();
+    void completesTypedText_data();
+    void completesTypedText();
     void keepsTypedText();
     void showsErrorsInOneBox();
     void readsFormatsAgainOnALocaleChange();
@@ -29,7 +34,7 @@ private slots:
 
 void WindowTest::init()
 {
-    FormatSettings::setCurrent(FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR"))));
+    useRunFormats();
 }
 
 void WindowTest::showsInitialContent()
@@ -43,7 +48,7 @@ void WindowTest::showsInitialContent()
         QCOMPARE(memo->text(), noData);
     for (QLabel *label : {w.lblMemo1, w.lblMemo2, w.lblMemo3, w.lblUyum})
         QCOMPARE(label->text(), QStringLiteral("..."));
-    QCOMPARE(w.JvCalcEdit1->text(), QStringLiteral("0,000"));
+    QCOMPARE(w.JvCalcEdit1->text(), inRunFormats(QStringLiteral("0,000")));
     QCOMPARE(w.Label1->text(), QStringLiteral("Vs. 1.02.19"));
     QCOMPARE(w.Label2->text(), QStringLiteral("Gelen Veriler"));
     QCOMPARE(w.Label3->text(), QStringLiteral("Temizlenmiş Veri"));
@@ -112,27 +117,84 @@ void WindowTest::isLaidOutAsDrawn()
                                       w.Memo2, w.Memo3, w.JvCalcEdit1}));
 }
 
-void WindowTest::completesTypedPortNames()
+void WindowTest::completesTypedText_data()
 {
+    QTest::addColumn<int>("box");     // 1: port, 2: rate
+    QTest::addColumn<int>("picked");  // list entry picked first; -1: the start text
+    QTest::addColumn<QString>("keys"); // <BS> backspace, <END>, <HOME>, <ALL> select all, <RET>
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("beginning takes the entry's spelling") << 1 << -1 << "<ALL>co"
+                                                          << "COM1"
+                                                          << "M1";
+    QTest::newRow("typing over the completed rest") << 1 << -1 << "<ALL>com5"
+                                                    << "COM5"
+                                                    << "";
+    QTest::newRow("deleting the completed rest") << 1 << -1 << "<ALL>co<BS>"
+                                                 << "CO"
+                                                 << "";
+    QTest::newRow("backspace after the start text") << 1 << -1 << "<END><BS>"
+                                                    << "COM"
+                                                    << "";
+    QTest::newRow("backspace in the rate box") << 2 << -1 << "<END><BS>"
+                                               << "960"
+                                               << "";
+    QTest::newRow("backspace after a picked entry") << 1 << 4 << "<END><BS>"
+                                                    << "COM"
+                                                    << "";
+    QTest::newRow("typing after a picked entry") << 1 << 4 << "<ALL>com2"
+                                                 << "COM2"
+                                                 << "";
+    QTest::newRow("select all, then type") << 1 << -1 << "<ALL>COM12<ALL>c"
+                                           << "COM1"
+                                           << "OM1";
+    QTest::newRow("insertion before the end") << 1 << -1 << "<HOME>C"
+                                              << "CCOM3"
+                                              << "";
+    QTest::newRow("a name of no entry stays") << 1 << -1 << "<ALL>ttyUSB0<RET>"
+                                              << "ttyUSB0"
+                                              << "";
+}
+
+void WindowTest::completesTypedText()
+{
+    QFETCH(int, box);
+    QFETCH(int, picked);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+
     TDwVezora w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.ComboBox1->setFocus();
-    w.ComboBox1->lineEdit()->clear();
-    QTest::keyClicks(w.ComboBox1->lineEdit(), QStringLiteral("co"));
-    QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("COM1"));
-    QCOMPARE(w.ComboBox1->lineEdit()->selectedText(), QStringLiteral("M1"));
-    QTest::keyClicks(w.ComboBox1->lineEdit(), QStringLiteral("m5"));
-    QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("COM5"));
-    // Deleting the completed rest keeps what is left.
-    QTest::keyClick(w.ComboBox1->lineEdit(), Qt::Key_End);
-    QTest::keyClick(w.ComboBox1->lineEdit(), Qt::Key_Backspace);
-    QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("COM"));
-    w.ComboBox1->lineEdit()->clear();
-    QTest::keyClicks(w.ComboBox1->lineEdit(), QStringLiteral("ttyUSB0"));
-    QTest::keyClick(w.ComboBox1->lineEdit(), Qt::Key_Return);
-    QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("ttyUSB0"));
-    QCOMPARE(w.ComboBox1->count(), 6);
+    QComboBox *combo = box == 1 ? w.ComboBox1 : w.ComboBox2;
+    const int entries = combo->count();
+    if (picked >= 0)
+        combo->setCurrentIndex(picked);
+    combo->setFocus();
+    QLineEdit *edit = combo->lineEdit();
+    const QList<QPair<QString, std::function<void()>>> named = {
+        {QStringLiteral("<BS>"), [&] { QTest::keyClick(edit, Qt::Key_Backspace); }},
+        {QStringLiteral("<END>"), [&] { QTest::keyClick(edit, Qt::Key_End); }},
+        {QStringLiteral("<HOME>"), [&] { QTest::keyClick(edit, Qt::Key_Home); }},
+        {QStringLiteral("<ALL>"), [&] { QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); }},
+        {QStringLiteral("<RET>"), [&] { QTest::keyClick(edit, Qt::Key_Return); }},
+    };
+    for (qsizetype i = 0; i < keys.size();) {
+        const auto key = std::find_if(named.begin(), named.end(),
+                                      [&](const auto &k) { return keys.mid(i).startsWith(k.first); });
+        if (key != named.end()) {
+            key->second();
+            i += key->first.size();
+        } else {
+            QTest::keyClick(edit, keys.at(i).toLatin1());
+            ++i;
+        }
+    }
+    QCOMPARE(combo->currentText(), text);
+    QCOMPARE(edit->selectedText(), selected);
+    QCOMPARE(combo->count(), entries);
 }
 
 void WindowTest::keepsTypedText()
