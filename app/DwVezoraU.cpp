@@ -64,6 +64,13 @@ void setCaption(QLabel *label, const QString &text)
     label->adjustSize();
 }
 
+// Qt reads "[*]" in a title as the place of its "modified" marker and drops it; a doubled
+// one stands for itself.
+void setLiteralTitle(QWidget *window, QString text)
+{
+    window->setWindowTitle(text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
+
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top,
                   const QFont &font)
 {
@@ -213,7 +220,6 @@ void TDwVezora::Button1Click(QObject *)
     cpTartim->setDeviceName(ComboBox1->currentText());
     cpTartim->setUserBaudrate(tryReadInteger(ComboBox2->currentText()).value_or(kDefaultBaudrate));
     cpTartim->Open();
-    m_decoder.reset();
     Memo1->appendLine(QStringLiteral("Port Açıldı."));
 }
 
@@ -229,8 +235,9 @@ void TDwVezora::Button2Click(QObject *)
 
 void TDwVezora::cpTartimRxChar(QObject *, int)
 {
-    const QString TartimGelen = m_decoder.decode(cpTartim->ReadText());
-    if (!GenelDeger.isCompletedBy(TartimGelen)) {
+    const QByteArray received = cpTartim->ReadText();
+    const QString TartimGelen = m_decoder.decode(received);
+    if (!GenelDeger.isCompletedBy(received)) {
         GenelDeger.append(TartimGelen);
         return;
     }
@@ -251,7 +258,7 @@ void TDwVezora::VeriTemizle(const QString &Deger)
         const QString TemizDeger = cleanReading(Deger);
         Memo2->appendLine(TemizDeger);
         setCaption(lblMemo2, TemizDeger);
-        setWindowTitle(Deger);
+        setLiteralTitle(this, Deger);
         const QString trimmed = trimControls(TemizDeger);
         Memo3->appendLine(trimmed);
         setCaption(lblMemo3, trimmed);

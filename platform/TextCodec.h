@@ -4,16 +4,17 @@
 #include <QString>
 #include <QStringConverter>
 
-// Bytes from the line become text in the system's character set. The decoder keeps an
-// incomplete multi-byte character from one chunk for the next, so a character that a
-// chunk boundary splits still arrives whole.
+// Bytes from the line become text in the system's character set. An incomplete multi-byte
+// character at the end of one chunk waits for the next, so a character that a chunk boundary
+// splits still arrives whole, and every byte that cannot be read becomes one replacement
+// character in its place: no byte is dropped.
 class TextDecoder {
 public:
     TextDecoder();
     QString decode(const QByteArray &bytes);
-    void reset();
 
 private:
+    QByteArray m_pending; // the start of a character that the next chunk may complete
     QStringDecoder m_decoder;
 };
 

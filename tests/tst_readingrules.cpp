@@ -2,6 +2,7 @@
 #include "FormatSettings.h"
 #include "LineBuffer.h"
 #include "ReadingCleaner.h"
+#include "TextCodec.h"
 #include "TimeStamp.h"
 
 #include <QTest>
@@ -11,6 +12,8 @@ class ReadingRulesTest : public QObject {
 private slots:
     void completesReadings_data();
     void completesReadings();
+    void decodesChunks_data();
+    void decodesChunks();
     void cleansReadings_data();
     void cleansReadings();
     void stampsTime_data();
@@ -54,7 +57,7 @@ void ReadingRulesTest::completesReadings()
     LineBuffer buffer;
     QStringList completed;
     for (const QString &chunk : chunks) {
-        const bool complete = buffer.isCompletedBy(chunk);
+        const bool complete = buffer.isCompletedBy(chunk.toUtf8());
         buffer.append(chunk);
         if (complete) {
             completed << buffer.text();
@@ -63,6 +66,38 @@ void ReadingRulesTest::completesReadings()
     }
     QCOMPARE(completed, readings);
     QCOMPARE(buffer.text(), left);
+}
+
+void ReadingRulesTest::decodesChunks_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QString>("text"); // everything decoded, chunk after chunk
+
+    QTest::newRow("character split in two") << QList<QByteArray>{"\xc3", "\xa7"} << "ç";
+    QTest::newRow("four bytes split one and three")
+        << QList<QByteArray>{"a\xf0", "\x9f\x98\x80" "b"}
+        << QString::fromUtf8("a\xf0\x9f\x98\x80" "b");
+    QTest::newRow("carriage return after an unfinished character")
+        << QList<QByteArray>{"12.5\xc3", "\r"} << QString::fromUtf16(u"12.5\uFFFD\r");
+    QTest::newRow("letters after an unfinished character")
+        << QList<QByteArray>{"\xe2\x82", "xy"} << QString::fromUtf16(u"\uFFFD\uFFFDxy");
+    QTest::newRow("byte by byte") << QList<QByteArray>{"\xe2", "\x82", "z"}
+                                  << QString::fromUtf16(u"\uFFFD\uFFFDz");
+    QTest::newRow("bytes that start nothing")
+        << QList<QByteArray>{"\xff\x80", "\x80"} << QString::fromUtf16(u"\uFFFD\uFFFD\uFFFD");
+    QTest::newRow("NUL kept") << QList<QByteArray>{QByteArray("\0", 1)} << QString(QChar(0));
+}
+
+void ReadingRulesTest::decodesChunks()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QString, text);
+
+    TextDecoder decoder;
+    QString decoded;
+    for (const QByteArray &chunk : chunks)
+        decoded += decoder.decode(chunk);
+    QCOMPARE(decoded, text);
 }
 
 void ReadingRulesTest::cleansReadings_data()

@@ -1,8 +1,8 @@
 #include "LineBuffer.h"
 
-bool LineBuffer::isCompletedBy(const QString &chunk) const
+bool LineBuffer::isCompletedBy(const QByteArray &receivedBytes) const
 {
-    return chunk == QStringLiteral("\r") || m_holdsKg;
+    return receivedBytes == "\r" || m_holdsKg;
 }
 
 void LineBuffer::append(const QString &chunk)
