@@ -2,11 +2,10 @@
 
 #include "FormatSettings.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -24,20 +23,33 @@ struct Decimal {
     int pointPosition = 0; // digits before the decimal point
 };
 
+// The C library's printf and strtod follow the process's C locale, which the toolkit sets
+// from the environment: under tr_TR their decimal mark is ",". The charconv routines never
+// look at a locale.
 Decimal toDecimal(long double value)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*Le", kSignificantDigits - 1, value);
+    const auto written =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                      kSignificantDigits - 1);
     Decimal d;
     const char *p = buf;
-    if (*p == '-') {
+    const char *const end = written.ptr;
+    if (p < end && *p == '-') {
         d.negative = true;
         ++p;
     }
-    for (; *p && *p != 'e'; ++p)
-        if (*p != '.')
+    for (; p < end && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
             d.digits += *p;
-    d.pointPosition = (*p == 'e' ? std::atoi(p + 1) : 0) + 1;
+    int exponent = 0;
+    if (p < end && *p == 'e') {
+        ++p;
+        if (p < end && *p == '+')
+            ++p;
+        std::from_chars(p, end, exponent);
+    }
+    d.pointPosition = exponent + 1;
     return d;
 }
 
@@ -92,6 +104,29 @@ QString scientific(const Decimal &d, const FormatSettings &settings)
     return out;
 }
 
+// Digits (with an optional leading "-") times ten to `exponent`, correctly rounded.
+std::optional<long double> toValue(const std::string &digits, long long exponent)
+{
+    char exponentText[24];
+    const auto exponentEnd =
+        std::to_chars(exponentText, exponentText + sizeof exponentText, exponent).ptr;
+    const std::string text = digits + 'e' + std::string(exponentText, exponentEnd);
+    long double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // The library reports an underflow like an overflow; only the overflow fails.
+        // A zero is never out of range, so a non-zero digit is there.
+        const auto first = digits.find_first_not_of("-0");
+        const long long magnitude = exponent + static_cast<long long>(digits.size() - first);
+        if (magnitude > 0)
+            return std::nullopt;
+        return digits.front() == '-' ? -0.0L : 0.0L;
+    }
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 std::optional<long double> tryReadNumber(QStringView text, QStringView decimalSeparator)
@@ -141,16 +176,9 @@ std::optional<long double> tryReadNumber(QStringView text, QStringView decimalSe
     if (i != n)
         return std::nullopt;
 
-    // Only digits and 'e' go to strtold, so the C library's own locale plays no part.
     if (mantissa.empty() || mantissa == "-")
         mantissa += '0';
-    mantissa += 'e';
-    mantissa += std::to_string(exponent);
-    errno = 0;
-    const long double value = std::strtold(mantissa.c_str(), nullptr);
-    if (std::isinf(value) || std::isnan(value))
-        return std::nullopt;
-    return value;
+    return toValue(mantissa, exponent);
 }
 
 long double readNumber(QStringView text, const FormatSettings &settings)

@@ -5,6 +5,7 @@
 #include "MemoEdit.h"
 #include "ModalAnswer.h"
 #include "PseudoTerminal.h"
+#include "RunFormats.h"
 #include "ScaleWindow.h"
 #include "TestMain.h"
 #include "WrapButton.h"
@@ -14,18 +15,19 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWindow>
+
+#include <cerrno>
 
 namespace {
 
 const QString kOpened = QStringLiteral("Port Açıldı.\r\n");
 const QString kClosed = QStringLiteral("Port Kapandı.\r\n");
 const QDateTime &kMoment = ScaleWindow::kMoment;
-const QString &kStamp = ScaleWindow::kStamp;
 
-FormatSettings turkish(const QString &decimal = QStringLiteral(","),
-                       const QString &thousands = QStringLiteral("."))
+QString stamp()
 {
-    return formatsWith(decimal, thousands, QLocale(QStringLiteral("tr_TR")));
+    return useRunFormats().stamp;
 }
 
 // The window with its port open on the scale.
@@ -45,7 +47,7 @@ QString lastLine(const MemoEdit *memo)
 class ReadingsTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { FormatSettings::setCurrent(turkish()); }
+    void init() { useRunFormats(); }
     void assemblesReadings_data();
     void assemblesReadings();
     void cleansAndJudges_data();
@@ -66,31 +68,35 @@ void ReadingsTest::assemblesReadings_data()
 
     const QTime time = kMoment.time();
     QTest::newRow("kg seen in an earlier chunk")
-        << QList<QByteArray>{"12.3", "45kg", "\r\n"} << time << "12.345kg\r\n - " + kStamp + "\r\n"
+        << QList<QByteArray>{"12.3", "45kg", "\r\n"} << time << "12.345kg\r\n - " + stamp() + "\r\n"
         << "12.345kg\r\n";
     QTest::newRow("whole reading waits for the next chunk")
         << QList<QByteArray>{"12.345kg\r\n", "  7"} << time
-        << "12.345kg\r\n  7 - " + kStamp + "\r\n"
+        << "12.345kg\r\n  7 - " + stamp() + "\r\n"
         << "12.345kg\r\n  7";
     QTest::newRow("lone carriage return completes")
-        << QList<QByteArray>{"12.3", "\r"} << time << "12.3\r - " + kStamp + "\r\n"
+        << QList<QByteArray>{"12.3", "\r"} << time << "12.3\r - " + stamp() + "\r\n"
         << "12.3\r";
     QTest::newRow("lone carriage return, empty buffer")
-        << QList<QByteArray>{"\r"} << time << "\r - " + kStamp + "\r\n"
+        << QList<QByteArray>{"\r"} << time << "\r - " + stamp() + "\r\n"
         << "\r";
     QTest::newRow("upper-case KG never completes")
         << QList<QByteArray>{"1KG\r\n", "2KG\r\n", "3KG\r\n"} << time << ""
         << "...";
     QTest::newRow("midnight carries the date alone")
-        << QList<QByteArray>{"\r"} << QTime(0, 0) << "\r - 7.03.2026\r\n"
+        << QList<QByteArray>{"\r"} << QTime(0, 0) << "\r - " + useRunFormats().date + "\r\n"
         << "\r";
     QTest::newRow("character split between chunks")
         << QList<QByteArray>{"\xc2", "\xb0kg", "\r"} << time
-        << QString::fromUtf8("°kg\r - ") + kStamp + "\r\n"
+        << QString::fromUtf8("°kg\r - ") + stamp() + "\r\n"
         << QString::fromUtf8("°kg\r");
+    QTest::newRow("lone carriage return after a broken character")
+        << QList<QByteArray>{"12.5\xc3", "\r"} << time
+        << QString::fromUtf16(u"12.5\uFFFD\r - ") + stamp() + "\r\n"
+        << QString::fromUtf16(u"12.5\uFFFD\r");
     QTest::newRow("control bytes kept")
         << QList<QByteArray>{QByteArray("\x02+1.5kg\x00\n", 9), "\r"} << time
-        << QString::fromUtf16(u"\u0002+1.5kg\u0000\n\r - ", 13) + kStamp + "\r\n"
+        << QString::fromUtf16(u"\u0002+1.5kg\u0000\n\r - ", 13) + stamp() + "\r\n"
         << QString::fromUtf16(u"\u0002+1.5kg\u0000\n\r", 10);
 }
 
@@ -121,33 +127,57 @@ void ReadingsTest::cleansAndJudges_data()
 
     const QString yes = QStringLiteral("Programa Uyumludur.");
     const QString no = QStringLiteral("...");
-    QTest::newRow("blanks, unit, line end") << "," << QByteArray("   12.345kg\r\n") << "12,345"
-                                            << "12,345"
-                                            << "12,345" << 12.345 << yes;
-    QTest::newRow("sign, blank, bang") << "," << QByteArray("+0001.250 kg!") << "0001,250"
-                                       << "0001,250"
-                                       << "1,250" << 1.25 << yes;
-    QTest::newRow("below a thousandth") << "," << QByteArray("0.0004kg") << "0,0004"
-                                        << "0,0004"
-                                        << "0,000" << 0.0 << no;
-    QTest::newRow("negative") << "," << QByteArray("-1.5kg") << "-1,5"
-                              << "-1,5"
-                              << "-1,500" << -1.5 << no;
-    QTest::newRow("status letters") << "," << QByteArray("ST,GS,+0012.345kg") << "T,G,0012,345"
-                                    << "T,G,0012,345"
-                                    << "0,000" << 0.0 << no;
-    QTest::newRow("upper-case unit") << "," << QByteArray("12.345KG") << "12,345KG"
-                                     << "12,345KG"
-                                     << "0,000" << 0.0 << no;
-    QTest::newRow("carriage return alone") << "," << QByteArray() << ""
-                                           << ""
-                                           << "0,000" << 0.0 << no;
-    QTest::newRow("point locale, fraction") << "." << QByteArray("12.345kg") << "12,345"
-                                            << "12,345"
-                                            << "0.000" << 0.0 << no;
-    QTest::newRow("point locale, whole") << "." << QByteArray("1250kg") << "1250"
-                                         << "1250"
-                                         << "1,250.000" << 1250.0 << yes;
+    // Where "," is the decimal mark, as on a Turkish desktop.
+    QTest::newRow(", blanks, unit, line end") << "," << QByteArray("   12.345kg\r\n") << "12,345"
+                                              << "12,345"
+                                              << "12,345" << 12.345 << yes;
+    QTest::newRow(", sign, blank, bang") << "," << QByteArray("+0001.250 kg!") << "0001,250"
+                                         << "0001,250"
+                                         << "1,250" << 1.25 << yes;
+    QTest::newRow(", below a thousandth") << "," << QByteArray("0.0004kg") << "0,0004"
+                                          << "0,0004"
+                                          << "0,000" << 0.0 << no;
+    QTest::newRow(", negative") << "," << QByteArray("-1.5kg") << "-1,5"
+                                << "-1,5"
+                                << "-1,500" << -1.5 << no;
+    QTest::newRow(", status letters") << "," << QByteArray("ST,GS,+0012.345kg") << "T,G,0012,345"
+                                      << "T,G,0012,345"
+                                      << "0,000" << 0.0 << no;
+    QTest::newRow(", upper-case unit") << "," << QByteArray("12.345KG") << "12,345KG"
+                                       << "12,345KG"
+                                       << "0,000" << 0.0 << no;
+    QTest::newRow(", carriage return alone") << "," << QByteArray() << ""
+                                             << ""
+                                             << "0,000" << 0.0 << no;
+    QTest::newRow(", whole, grouped") << "," << QByteArray("1250kg") << "1250"
+                                      << "1250"
+                                      << "1.250,000" << 1250.0 << yes;
+    QTest::newRow(", millions, rounded") << "," << QByteArray("1234567.8916kg") << "1234567,8916"
+                                         << "1234567,8916"
+                                         << "1.234.567,892" << 1234567.892 << yes;
+    QTest::newRow(", modified marker in the caption")
+        << "," << QByteArray("[*]5kg") << "[*]5"
+        << "[*]5"
+        << "0,000" << 0.0 << no;
+    // Where "." is the decimal mark: a reading with a fraction never reads as a number.
+    QTest::newRow(". blanks, unit, line end") << "." << QByteArray("   12.345kg\r\n") << "12,345"
+                                              << "12,345"
+                                              << "0.000" << 0.0 << no;
+    QTest::newRow(". sign, blank, bang") << "." << QByteArray("+0001.250 kg!") << "0001,250"
+                                         << "0001,250"
+                                         << "0.000" << 0.0 << no;
+    QTest::newRow(". negative") << "." << QByteArray("-1.5kg") << "-1,5"
+                                << "-1,5"
+                                << "0.000" << 0.0 << no;
+    QTest::newRow(". carriage return alone") << "." << QByteArray() << ""
+                                             << ""
+                                             << "0.000" << 0.0 << no;
+    QTest::newRow(". whole, grouped") << "." << QByteArray("1250kg") << "1250"
+                                      << "1250"
+                                      << "1,250.000" << 1250.0 << yes;
+    QTest::newRow(". millions") << "." << QByteArray("1234567.8916kg") << "1234567,8916"
+                                << "1234567,8916"
+                                << "0.000" << 0.0 << no;
 }
 
 void ReadingsTest::cleansAndJudges()
@@ -160,7 +190,12 @@ void ReadingsTest::cleansAndJudges()
     QFETCH(double, value);
     QFETCH(QString, verdict);
 
-    FormatSettings::setCurrent(turkish(decimal, decimal == u"," ? "." : ","));
+    const RunFormats &run = useRunFormats();
+    if (!run.system)
+        FormatSettings::setCurrent(
+            formatsWith(decimal, decimal == u"," ? "." : ",", QLocale(run.locale)));
+    else if (decimal != run.decimal)
+        QSKIP("the decimal mark of this system is another");
     Bench bench;
     if (!reading.isEmpty())
         QVERIFY(bench.send(reading));
@@ -171,7 +206,7 @@ void ReadingsTest::cleansAndJudges()
     QCOMPARE(w.lblMemo2->text(), cleaned);
     QCOMPARE(lastLine(w.Memo3), trimmed);
     QCOMPARE(w.lblMemo3->text(), trimmed);
-    QCOMPARE(w.windowTitle(), QString::fromUtf8(reading) + u'\r');
+    QCOMPARE(w.windowHandle()->title(), QString::fromUtf8(reading) + u'\r');
     QCOMPARE(w.JvCalcEdit1->text(), box);
     QCOMPARE(double(w.JvCalcEdit1->value()), value);
     QCOMPARE(w.lblUyum->text(), verdict);
@@ -194,7 +229,7 @@ void ReadingsTest::leavesReadingsWithTAlone()
     QCOMPARE(w.Memo2->text(), memo2);
     QCOMPARE(w.Memo3->text(), memo3);
     QCOMPARE(w.lblMemo2->text(), QStringLiteral("5"));
-    QCOMPARE(w.windowTitle(), QStringLiteral("5kg\r"));
+    QCOMPARE(w.windowHandle()->title(), QStringLiteral("5kg\r"));
     QCOMPARE(double(w.JvCalcEdit1->value()), 5.0);
 }
 
@@ -206,7 +241,7 @@ void ReadingsTest::keepsTheBufferAcrossClose()
     QTest::mouseClick(bench.w->Button1, Qt::LeftButton);
     QVERIFY(bench.send("5kg"));
     QVERIFY(bench.send("\r"));
-    QCOMPARE(bench.logSinceOpen(), kClosed + kOpened + "12.5kg\r - " + kStamp + "\r\n");
+    QCOMPARE(bench.logSinceOpen(), kClosed + kOpened + "12.5kg\r - " + stamp() + "\r\n");
 }
 
 void ReadingsTest::takesBytesThatArriveDuringThePump()
@@ -225,9 +260,9 @@ void ReadingsTest::takesBytesThatArriveDuringThePump()
     // Taken without any further byte arriving, and not nested into the running reading.
     QTRY_COMPARE(handled.count(), 3);
     QCOMPARE(bench.scale.queued(), 0);
-    QCOMPARE(bench.logSinceOpen(), "5kg\r - " + kStamp + "\r\n");
+    QCOMPARE(bench.logSinceOpen(), "5kg\r - " + stamp() + "\r\n");
     QVERIFY(bench.send("\r"));
-    QCOMPARE(bench.logSinceOpen(), "5kg\r - " + kStamp + "\r\n7kg\r - " + kStamp + "\r\n");
+    QCOMPARE(bench.logSinceOpen(), "5kg\r - " + stamp() + "\r\n7kg\r - " + stamp() + "\r\n");
 }
 
 void ReadingsTest::closesFromInsideANotification()
@@ -252,14 +287,14 @@ void ReadingsTest::closesFromInsideANotification()
 
     bench.scale.write("\r");
     QTest::qWait(200);
-    QCOMPARE(bench.logSinceOpen(), "5kg\r - " + kStamp + "\r\n" + kClosed);
+    QCOMPARE(bench.logSinceOpen(), "5kg\r - " + stamp() + "\r\n" + kClosed);
 
     // Opened again, the bytes that waited on the line arrive as one chunk.
     QTest::mouseClick(bench.w->Button1, Qt::LeftButton);
     QTRY_COMPARE(bench.scale.queued(), 0);
     QVERIFY(bench.send("\r"));
     QCOMPARE(bench.logSinceOpen(),
-             "5kg\r - " + kStamp + "\r\n" + kClosed + kOpened + "9kg\r\r - " + kStamp + "\r\n");
+             "5kg\r - " + stamp() + "\r\n" + kClosed + kOpened + "9kg\r\r - " + stamp() + "\r\n");
 }
 
 void ReadingsTest::reportsAVanishedDeviceOnce()
@@ -274,7 +309,7 @@ void ReadingsTest::reportsAVanishedDeviceOnce()
         ModalAnswer box;
         first->closeMaster();
         QTRY_VERIFY(box.answered());
-        QCOMPARE(box.text(), QStringLiteral("Read error (5), Input/output error."));
+        QCOMPARE(box.text(), "Read error (5), " + systemText(EIO) + ".");
     }
     {
         ModalAnswer flood;

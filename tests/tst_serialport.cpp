@@ -3,6 +3,7 @@
 #include "MemoEdit.h"
 #include "ModalAnswer.h"
 #include "PseudoTerminal.h"
+#include "RunFormats.h"
 #include "ScaleWindow.h"
 #include "TestMain.h"
 #include "WrapButton.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -85,8 +87,9 @@ void SerialPortTest::readsTheRateAtEveryOpen_data()
     QTest::newRow("plus sign") << "+9600" << int(B9600) << "";
     QTest::newRow("fast") << "115200" << int(B115200) << "";
     QTest::newRow("non-standard") << "250000" << kOtherSpeed << "";
-    QTest::newRow("negative") << "-1" << 0 << "Error writing dcb (22), Invalid argument.";
-    QTest::newRow("zero") << "0" << 0 << "Error writing dcb (22), Invalid argument.";
+    const QString refused = "Error writing dcb (22), " + systemText(EINVAL) + ".";
+    QTest::newRow("negative") << "-1" << 0 << refused;
+    QTest::newRow("zero") << "0" << 0 << refused;
 }
 
 void SerialPortTest::readsTheRateAtEveryOpen()
@@ -121,18 +124,16 @@ void SerialPortTest::reportsOpenFailures_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message"); // %1: the device path
 
+    const auto failed = [](int error) {
+        return "Can't open specified device %1 (Error " + QString::number(error) + ", " +
+               systemText(error) + ")";
+    };
     QTest::newRow("missing") << "missing"
                              << "Specified device not found (%1).";
-    QTest::newRow("held by another open")
-        << "busy"
-        << "Can't open specified device %1 (Error 16, Device or resource busy)";
-    QTest::newRow("directory") << "directory"
-                               << "Can't open specified device %1 (Error 21, Is a directory)";
-    QTest::newRow("not a terminal")
-        << "file"
-        << "Can't open specified device %1 (Error 25, Inappropriate ioctl for device)";
-    QTest::newRow("empty name") << "empty"
-                                << "Can't open specified device %1 (Error 21, Is a directory)";
+    QTest::newRow("held by another open") << "busy" << failed(EBUSY);
+    QTest::newRow("directory") << "directory" << failed(EISDIR);
+    QTest::newRow("not a terminal") << "file" << failed(ENOTTY);
+    QTest::newRow("empty name") << "empty" << failed(EISDIR);
 }
 
 void SerialPortTest::reportsOpenFailures()

@@ -12,7 +12,6 @@
 #include <QTest>
 
 const QDateTime ScaleWindow::kMoment(QDate(2026, 3, 7), QTime(14, 5, 9));
-const QString ScaleWindow::kStamp = QStringLiteral("7.03.2026 14:05:09");
 
 ScaleWindow::ScaleWindow(const QString &portName) : w(std::make_unique<TDwVezora>())
 {

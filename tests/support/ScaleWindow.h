@@ -15,7 +15,6 @@ class TDwVezora;
 // stopped at a known moment.
 struct ScaleWindow {
     static const QDateTime kMoment;
-    static const QString kStamp; // kMoment in Turkish formats
 
     PseudoTerminal scale;
     std::unique_ptr<TDwVezora> w;
