@@ -32,6 +32,14 @@ double peakMegabytes()
     return usage.ru_maxrss / 1024.0;
 }
 
+// QString::asprintf writes numbers the same in every locale; printf would follow the C
+// locale the toolkit took from the environment ("6101,0" under tr_TR).
+template <typename... Args>
+void print(const char *format, Args... args)
+{
+    std::fputs(QString::asprintf(format, args...).toLocal8Bit().constData(), stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -39,7 +47,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     VezoraApplication app(argc, argv);
-    const int total = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int total = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     FormatSettings::setCurrent(FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR"))));
 
     PseudoTerminal scale;
@@ -66,7 +74,7 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
 
-    std::printf("%10s %14s %16s %12s\n", "readings", "readings/s", "us/reading", "peak MB");
+    print("%10s %14s %16s %12s\n", "readings", "readings/s", "us/reading", "peak MB");
     QElapsedTimer all;
     QElapsedTimer stretch;
     all.start();
@@ -82,22 +90,22 @@ int main(int argc, char *argv[])
                 firstCost = cost;
             lastCost = cost;
             if (i == 1000 || i == 10000 || i == 100000 || i == total)
-                std::printf("%10d %14.0f %16.1f %12.1f\n", i, i / (all.nsecsElapsed() / 1e9), cost,
+                print("%10d %14.0f %16.1f %12.1f\n", i, i / (all.nsecsElapsed() / 1e9), cost,
                             peakMegabytes());
         }
     }
-    std::printf("cost at %d over cost at %d: %.2f\n", total, kWindow,
+    print("cost at %d over cost at %d: %.2f\n", total, kWindow,
                 firstCost > 0 ? lastCost / firstCost : 0.0);
 
     // A scale that never sends "kg" nor a lone carriage return: the buffer only grows, and a
     // chunk must cost the same however large it already is.
     const QByteArray unitless = "ST,GS,+00012.345\r\n";
-    std::printf("\n%14s %16s\n", "buffer bytes", "us/chunk");
+    print("\n%14s %16s\n", "buffer bytes", "us/chunk");
     stretch.restart();
     for (int i = 1; i <= total; ++i) {
         sendAndWait(unitless);
         if (i % kWindow == 0 && (i == kWindow || i == total / 10 || i == total)) {
-            std::printf("%14lld %16.1f\n", static_cast<long long>(i) * unitless.size(),
+            print("%14lld %16.1f\n", static_cast<long long>(i) * unitless.size(),
                         stretch.nsecsElapsed() / 1000.0 / kWindow);
         }
         if (i % kWindow == 0)

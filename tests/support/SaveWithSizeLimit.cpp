@@ -8,7 +8,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <sys/resource.h>
 
@@ -16,16 +15,16 @@ int main(int argc, char *argv[])
 {
     if (argc != 4)
         return 2;
-    const rlim_t limit = std::strtoul(argv[2], nullptr, 10);
+    const rlim_t limit = QByteArray(argv[2]).toULongLong();
     const rlimit fileSize{limit, limit};
     // Past the limit the write fails with EFBIG instead of killing the process.
     std::signal(SIGXFSZ, SIG_IGN);
     if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
         return 2;
     try {
-        saveListFile(QString::fromLocal8Bit(argv[1]), QString(std::atoi(argv[3]), u'x'));
+        saveListFile(QString::fromLocal8Bit(argv[1]), QString(QByteArray(argv[3]).toInt(), u'x'));
     } catch (const std::exception &e) {
-        std::printf("%s", e.what());
+        std::fputs(e.what(), stdout);
         return 0;
     }
     return 1;
