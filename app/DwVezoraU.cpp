@@ -164,6 +164,19 @@ TDwVezora::TDwVezora(QWidget *parent)
     for (QLabel *label : {lblMemo1, lblMemo2, lblMemo3})
         paintRed(label);
 
+    // What a screen reader says: each list by the heading above it, the box by what it
+    // holds, the result labels (read by their text) by what they report.
+    Memo1->setAccessibleName(Label2->text());
+    Memo2->setAccessibleName(Label3->text());
+    Memo3->setAccessibleName(Label4->text());
+    JvCalcEdit1->setAccessibleName(QStringLiteral("Okunan Değer"));
+    ComboBox1->setAccessibleName(QStringLiteral("Port"));
+    ComboBox2->setAccessibleName(QStringLiteral("Baud Hızı"));
+    lblMemo1->setAccessibleDescription(QStringLiteral("Son gelen ham veri"));
+    lblMemo2->setAccessibleDescription(QStringLiteral("Son temizlenmiş veri"));
+    lblMemo3->setAccessibleDescription(QStringLiteral("Son anlık gelen temiz veri"));
+    lblUyum->setAccessibleDescription(QStringLiteral("Programa uyumluluk sonucu"));
+
     setTabOrder(Memo1, ComboBox1);
     setTabOrder(ComboBox1, Button1);
     setTabOrder(Button1, Button2);

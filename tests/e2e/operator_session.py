@@ -1,0 +1,324 @@
+"""An operator's session with the built program, on a real X server with a window manager.
+
+Input goes in as X events (xdotool), the screen is read back through the accessibility tree
+(AT-SPI) and through the saved file; the scale is a pseudo-terminal.
+Usage: operator_session.py VEZORA_EXECUTABLE LOCALE
+"""
+
+import fcntl
+import locale
+import os
+import pty
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+import pyatspi
+
+EXE, LOCALE = sys.argv[1], sys.argv[2]
+YES = "Programa Uyumludur."
+NONE = "..."
+NO_DATA = "GELEN VERİ YOK !"
+
+# What a user of each locale sees; the time stamps as patterns, the clock being real.
+EXPECTED = {
+    "tr_TR.UTF-8": {
+        "zero": "0,000",
+        "fraction": ("12,345", YES),
+        "whole": ("1.250,000", YES),
+        "stamp": r"\d{1,2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}",
+    },
+    "en_US.UTF-8": {
+        "zero": "0.000",
+        "fraction": ("0.000", NONE),
+        "whole": ("1,250.000", YES),
+        "stamp": r"\d{1,2}/\d{1,2}/\d{2} \d{1,2}:\d{2}:\d{2} [AP]M",
+    },
+}[LOCALE]
+
+# The system's own error texts, in this locale's language.
+locale.setlocale(locale.LC_ALL, "")
+
+steps = 0
+
+
+def step(name):
+    global steps
+    steps += 1
+    print(f"step {steps}: {name}", flush=True)
+
+
+def fail(message):
+    print(f"FAIL: {message}", flush=True)
+    print("what the program showed:", flush=True)
+    try:
+        for node in walk(application()):
+            if showing(node) and node.getRole() in (
+                    pyatspi.ROLE_LABEL, pyatspi.ROLE_TEXT, pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT,
+                    pyatspi.ROLE_FILLER, pyatspi.ROLE_FRAME):
+                text = text_of(node) if node.getRole() == pyatspi.ROLE_TEXT else ""
+                print(f"  {node.getRoleName()} {node.name!r} {text!r}", flush=True)
+    except Exception as error:  # the program may be gone
+        print(f"  (no tree: {error})", flush=True)
+    sys.exit(1)
+
+
+def expect(actual, expected, what):
+    if actual != expected:
+        fail(f"{what}: expected {expected!r}, got {actual!r}")
+
+
+def wait_for(condition, what, seconds=15):
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            value = condition()
+        except Exception:  # the tree changes under us while the program works
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            fail(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+# --- the accessibility tree -------------------------------------------------------------
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+def application():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "Vezora":
+            return app
+    return None
+
+
+def find(pred, root=None):
+    root = root or application()
+    if root is None:
+        return None
+    for node in walk(root):
+        if pred(node):
+            return node
+    return None
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def by_name(name, role):
+    return find(lambda n: n.getRole() == role and n.name == name and showing(n))
+
+
+def label_by_description(description):
+    return find(lambda n: n.getRole() == pyatspi.ROLE_LABEL and n.description == description)
+
+
+def text_of(node):
+    return node.queryText().getText(0, -1)
+
+
+def main_window():
+    memo = by_name("Gelen Veriler", pyatspi.ROLE_TEXT)
+    return memo.parent if memo else None
+
+
+def dialog():
+    """The modal box or dialog that is showing, if any."""
+    return find(lambda n: n.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and showing(n))
+
+
+def click(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    xdotool("mousemove", "--sync", str(box.x + box.width // 2), str(box.y + box.height // 2),
+            "click", "1")
+
+
+def set_combo_text(name_of_text, text):
+    combo = find(lambda n: n.getRole() == pyatspi.ROLE_COMBO_BOX and any(
+        c.getRole() == pyatspi.ROLE_TEXT and text_of(c) == name_of_text for c in n))
+    edit = [c for c in combo if c.getRole() == pyatspi.ROLE_TEXT][0]
+    click(edit)
+    xdotool("key", "--clearmodifiers", "ctrl+a")
+    xdotool("type", "--delay", "10", text)
+    wait_for(lambda: text_of(edit) == text, f"the port box to read {text}")
+
+
+def box_message():
+    box = wait_for(dialog, "the error box")
+    label = find(lambda n: n.getRole() == pyatspi.ROLE_LABEL and n.name, box)
+    return box, label.name
+
+
+# --- the scale --------------------------------------------------------------------------
+
+class Scale:
+    def __init__(self):
+        self.master, self.slave = pty.openpty()
+        self.path = os.ttyname(self.slave)
+
+    def waiting(self):
+        return struct.unpack("i", fcntl.ioctl(self.slave, termios.FIONREAD, b"\0" * 4))[0]
+
+    def send(self, chunk):
+        """One write, taken by the program as one chunk before the next is sent.
+
+        The kernel hands a write on to the line a moment later, so an empty queue right after
+        it proves nothing: the queue must stay empty for a while, as a scale pauses between
+        frames.
+        """
+        os.write(self.master, chunk)
+        quiet_since = None
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            if self.waiting():
+                quiet_since = None
+            elif quiet_since is None:
+                quiet_since = time.monotonic()
+            elif time.monotonic() - quiet_since > 0.15:
+                return
+            time.sleep(0.01)
+        fail(f"the program did not read {chunk!r}")
+
+
+# --- the session ------------------------------------------------------------------------
+
+def main():
+    folder = tempfile.mkdtemp()
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+    program = subprocess.Popen([EXE], cwd=folder, env=env)
+    try:
+        run(program, folder)
+    finally:
+        if program.poll() is None:
+            program.kill()
+    print(f"{steps} passed, 0 failed", flush=True)
+
+
+def run(program, folder):
+    step("the window at start")
+    window = wait_for(lambda: main_window() and showing(main_window()) and main_window(),
+                      "the window")
+    expect(window.name, "Vezora", "caption")
+    for text in ("Gelen Veriler", "Temizlenmiş Veri", "Anlık Gelen Temiz Veri", "Vs. 1.02.19"):
+        if not by_name(text, pyatspi.ROLE_LABEL):
+            fail(f"no label {text!r}")
+    for text in ("Port Aç/Kapat", "Listeyi Kaydet"):
+        if not by_name(text, pyatspi.ROLE_PUSH_BUTTON):
+            fail(f"no button {text!r}")
+    for memo in ("Gelen Veriler", "Temizlenmiş Veri", "Anlık Gelen Temiz Veri"):
+        expect(text_of(by_name(memo, pyatspi.ROLE_TEXT)), NO_DATA + "\n", memo)
+    for combo, text in (("COM3", "COM3"), ("9600", "9600")):
+        if not by_name(text, pyatspi.ROLE_COMBO_BOX):
+            fail(f"no combo box showing {text!r}")
+    box = by_name("Okunan Değer", pyatspi.ROLE_TEXT)
+    expect(text_of(box), EXPECTED["zero"], "numeric box")
+    results = {d: label_by_description(d) for d in (
+        "Son gelen ham veri", "Son temizlenmiş veri", "Son anlık gelen temiz veri",
+        "Programa uyumluluk sonucu")}
+    for description, label in results.items():
+        expect(label.name, NONE, description)
+    raw, cleaned, trimmed, verdict = results.values()
+    button1 = by_name("Port Aç/Kapat", pyatspi.ROLE_PUSH_BUTTON)
+    button2 = by_name("Listeyi Kaydet", pyatspi.ROLE_PUSH_BUTTON)
+    memo1 = by_name("Gelen Veriler", pyatspi.ROLE_TEXT)
+
+    step("a port that does not exist")
+    set_combo_text("COM3", "/nonexistent/vezora-port")
+    click(button1)
+    box_window, message = box_message()
+    expect(message, "Specified device not found (/nonexistent/vezora-port).", "error box")
+    xdotool("key", "Return")
+    wait_for(lambda: not dialog(), "the error box to close")
+
+    step("a folder given as the port")
+    set_combo_text("/nonexistent/vezora-port", folder)
+    click(button1)
+    _, message = box_message()
+    expect(message, f"Can't open specified device {folder} (Error 21, {os.strerror(21)})",
+           "error box")
+    xdotool("key", "Return")
+    wait_for(lambda: not dialog(), "the error box to close")
+    expect(text_of(memo1), NO_DATA + "\n", "Gelen Veriler after failures")
+
+    step("opening the scale's port")
+    scale = Scale()
+    set_combo_text(folder, scale.path)
+    click(button1)
+    wait_for(lambda: text_of(memo1).endswith("Port Açıldı.\n"), "Port Açıldı.")
+
+    step("a reading with a fraction")
+    scale.send(b"   12.345kg\r\n")
+    scale.send(b"\r")
+    wait_for(lambda: raw.name != NONE, "the reading")
+    expect(raw.name, "   12.345kg\r\n\r", "lblMemo1")
+    expect(cleaned.name, "12,345", "lblMemo2")
+    expect(trimmed.name, "12,345", "lblMemo3")
+    expect(text_of(box), EXPECTED["fraction"][0], "numeric box")
+    expect(verdict.name, EXPECTED["fraction"][1], "verdict")
+    expect(window.name, "   12.345kg\r\n\r", "caption")
+
+    step("a whole reading")
+    scale.send(b"1250kg")
+    scale.send(b"\r")
+    wait_for(lambda: raw.name == "1250kg\r", "the second reading")
+    expect(text_of(box), EXPECTED["whole"][0], "numeric box")
+    expect(verdict.name, EXPECTED["whole"][1], "verdict")
+    expect(cleaned.name, "1250", "lblMemo2")
+
+    step("saving the list")
+    path = os.path.join(folder, "liste.txt")
+    subprocess.run(["xclip", "-selection", "clipboard"], input=path.encode(), check=True)
+    click(button2)
+    wait_for(dialog, "the save dialog")
+    xdotool("key", "--clearmodifiers", "ctrl+a")
+    xdotool("key", "--clearmodifiers", "ctrl+v")
+    xdotool("key", "Return")
+    wait_for(lambda: not dialog() and os.path.exists(path), "the saved file")
+    stamp = EXPECTED["stamp"]
+    pattern = ("\ufeff" + re.escape(NO_DATA + "\r\nPort Açıldı.\r\n") +
+               re.escape("   12.345kg\r\n\r - ") + stamp + "\r\n" +
+               re.escape("1250kg\r - ") + stamp + "\r\n")
+    with open(path, "rb") as f:
+        saved = f.read().decode("utf-8")
+    if not re.fullmatch(pattern, saved):
+        fail(f"saved file: {saved!r} does not match {pattern!r}")
+
+    step("cancelling a save")
+    before = sorted(os.listdir(folder))
+    click(button2)
+    wait_for(dialog, "the save dialog")
+    xdotool("key", "Escape")
+    wait_for(lambda: not dialog(), "the dialog to close")
+    expect(sorted(os.listdir(folder)), before, "files after a cancel")
+
+    step("closing the window")
+    click(by_name("Vs. 1.02.19", pyatspi.ROLE_LABEL))
+    xdotool("key", "--clearmodifiers", "alt+F4")
+    try:
+        status = program.wait(timeout=15)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end when its window was closed")
+    expect(status, 0, "exit status")
+    # Nothing holds the scale's line any more: an exclusive lock is granted at once.
+    line = os.open(scale.path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    fcntl.flock(line, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    os.close(line)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs the operator's scenario against the built program on a real X server of its own, with
+# a window manager, a session bus and the accessibility bus, in the locale given.
+# Usage: session.sh VEZORA_EXECUTABLE LOCALE
+set -euo pipefail
+exe=$1
+locale=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+for tool in Xvfb openbox xdotool xclip dbus-launch /usr/libexec/at-spi-bus-launcher; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "e2e: $tool is missing: no X session can be set up (./scripts/test installs it)" >&2
+        exit 1
+    fi
+done
+
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and tells it on the descriptor.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "${pids[0]}" 2>/dev/null || break
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "e2e: the X server did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+
+eval "$(dbus-launch --sh-syntax)"
+export DBUS_SESSION_BUS_ADDRESS
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+pids+=($!)
+
+export LC_ALL=$locale
+unset QT_QPA_PLATFORM
+# The accessibility packages live with Debian's own interpreter.
+/usr/bin/python3 "$here/operator_session.py" "$exe" "$locale"
