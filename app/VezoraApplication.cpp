@@ -4,6 +4,9 @@
 #include "ExceptionGuard.h"
 
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <csignal>
 
@@ -20,12 +23,25 @@ void loadTahoma()
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));
 }
 
+// The toolkit's own dialogs and menus speak the user's language; the program's texts are
+// Turkish whatever it is.
+void loadToolkitTranslations(QCoreApplication *app)
+{
+    auto *translator = new QTranslator(app);
+    if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
 } // namespace
 
 VezoraApplication::VezoraApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setExceptionHandler(showErrorBox);
     loadTahoma();
+    loadToolkitTranslations(this);
     // A save past the user's file-size limit must fail with EFBIG, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -1,10 +1,27 @@
+#include "CommandLine.h"
 #include "DwVezoraU.h"
 #include "VezoraApplication.h"
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = readCommandLine(arguments);
+    if (commandLine.action == CommandLine::Action::Exit) {
+        std::fputs(commandLine.output.toLocal8Bit().constData(),
+                   commandLine.exitCode == 0 ? stdout : stderr);
+        return commandLine.exitCode;
+    }
+    if (!displayAvailable()) {
+        std::fputs("Vezora: pencereyi gösterecek bir ekran yok (DISPLAY tanımlı değil).\n", stderr);
+        return 1;
+    }
     VezoraApplication app(argc, argv);
     TDwVezora window;
+    applyCommandLine(commandLine, window);
     window.show();
     return app.exec();
 }

@@ -30,6 +30,8 @@ private slots:
     void keepsTypedText();
     void showsErrorsInOneBox();
     void readsFormatsAgainOnALocaleChange();
+    void speaksTheUsersLanguageInToolkitDialogs();
+    void namesWhatAScreenReaderSays();
 };
 
 void WindowTest::init()
@@ -241,6 +243,31 @@ void WindowTest::readsFormatsAgainOnALocaleChange()
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(&w, &change);
     QCOMPARE(FormatSettings::current().decimalSeparator, QLocale::system().decimalPoint());
+}
+
+void WindowTest::speaksTheUsersLanguageInToolkitDialogs()
+{
+    const bool turkish = QLocale::system().language() == QLocale::Turkish;
+    for (const auto &[context, text] : {std::pair{"QFileDialog", "Save As"},
+                                        std::pair{"QPlatformTheme", "Cancel"},
+                                        std::pair{"QFileDialog", "File &name:"}}) {
+        const QString shown = QCoreApplication::translate(context, text);
+        QVERIFY2(turkish == (shown != QString::fromLatin1(text)), qPrintable(shown));
+    }
+}
+
+void WindowTest::namesWhatAScreenReaderSays()
+{
+    TDwVezora w;
+    QCOMPARE(w.Memo1->accessibleName(), QStringLiteral("Gelen Veriler"));
+    QCOMPARE(w.Memo2->accessibleName(), QStringLiteral("Temizlenmiş Veri"));
+    QCOMPARE(w.Memo3->accessibleName(), QStringLiteral("Anlık Gelen Temiz Veri"));
+    QCOMPARE(w.JvCalcEdit1->accessibleName(), QStringLiteral("Okunan Değer"));
+    for (QLabel *label : {w.lblMemo1, w.lblMemo2, w.lblMemo3, w.lblUyum}) {
+        QVERIFY2(!label->accessibleDescription().isEmpty(), qPrintable(label->objectName()));
+        // The label's own text stays what a screen reader reads as its name.
+        QVERIFY(label->accessibleName().isEmpty());
+    }
 }
 
 VEZORA_TEST_MAIN(WindowTest)

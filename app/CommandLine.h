@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class TDwVezora;
+
+// What the command line asks for. Without options the window starts exactly as always.
+struct CommandLine {
+    enum class Action { Run, Exit };
+
+    Action action = Action::Run;
+    int exitCode = 0;
+    QString output; // printed before exiting: to standard output when exitCode is 0
+    std::optional<QString> port;
+    std::optional<QString> baud;
+};
+
+// Reads the arguments after the program name. The toolkit's own single-dash options
+// (-platform xcb, -style ...) are let through for it.
+CommandLine readCommandLine(const QStringList &arguments);
+
+// Fills the port and rate boxes as the command line asks.
+void applyCommandLine(const CommandLine &commandLine, TDwVezora &window);
+
+// False where the window cannot be shown: no X or Wayland display named and no other
+// platform chosen. The toolkit would abort there instead of saying why.
+bool displayAvailable();
