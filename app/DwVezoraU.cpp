@@ -11,6 +11,7 @@
 #include "NumberText.h"
 #include "ReadingCleaner.h"
 #include "RepaintThrottle.h"
+#include "SerialPorts.h"
 #include "TimeStamp.h"
 #include "WrapButton.h"
 
@@ -19,6 +20,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace {
 
@@ -84,7 +86,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int le
     return label;
 }
 
-QComboBox *makeCombo(QWidget *parent, const QStringList &items, const QString &text)
+CompletingComboBox *makeCombo(QWidget *parent, const QStringList &items, const QString &text)
 {
     auto *combo = new CompletingComboBox(parent);
     combo->addItems(items);
@@ -176,6 +178,13 @@ TDwVezora::TDwVezora(QWidget *parent)
     lblMemo2->setAccessibleDescription(QStringLiteral("Son temizlenmiş veri"));
     lblMemo3->setAccessibleDescription(QStringLiteral("Son anlık gelen temiz veri"));
     lblUyum->setAccessibleDescription(QStringLiteral("Programa uyumluluk sonucu"));
+
+    // The names above are Windows'; the devices this machine has follow them.
+    m_ports = new SerialPorts(this);
+    refreshPortList();
+    connect(m_ports, &SerialPorts::changed, this, &TDwVezora::refreshPortList);
+    connect(static_cast<CompletingComboBox *>(ComboBox1), &CompletingComboBox::aboutToShowList,
+            this, &TDwVezora::refreshPortList);
 
     setTabOrder(Memo1, ComboBox1);
     setTabOrder(ComboBox1, Button1);
@@ -280,6 +289,33 @@ void TDwVezora::VeriTemizle(const QString &Deger)
             lblUyum->setText(QStringLiteral("Programa Uyumludur."));
     }
     QCoreApplication::processEvents();
+}
+
+void TDwVezora::refreshPortList()
+{
+    constexpr int kWindowsNames = 6;
+    const QStringList found = m_ports->names();
+    QStringList listed;
+    for (int i = kWindowsNames; i < ComboBox1->count(); ++i)
+        listed << ComboBox1->itemText(i);
+    if (listed == found)
+        return;
+    // Whatever the operator has typed or picked stays, caret and selection included.
+    QLineEdit *edit = ComboBox1->lineEdit();
+    const QString text = edit->text();
+    const int cursor = edit->cursorPosition();
+    const int selectionStart = edit->selectionStart();
+    const int selectionLength = int(edit->selectedText().size());
+    while (ComboBox1->count() > kWindowsNames)
+        ComboBox1->removeItem(kWindowsNames);
+    ComboBox1->addItems(found);
+    if (edit->text() != text) {
+        edit->setText(text);
+        if (selectionStart >= 0)
+            edit->setSelection(selectionStart, selectionLength);
+        else
+            edit->setCursorPosition(cursor);
+    }
 }
 
 void TDwVezora::changeEvent(QEvent *event)

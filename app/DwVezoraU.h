@@ -15,6 +15,7 @@ class QComboBox;
 class QFileDialog;
 class QLabel;
 class RepaintThrottle;
+class SerialPorts;
 class WrapButton;
 
 // The one window: it shows what the scale sends and owns the port. Every handler runs under
@@ -57,9 +58,11 @@ protected:
 private:
     void cpTartimRxChar(QObject *Sender, int Count);
     void VeriTemizle(const QString &Deger);
+    void refreshPortList();
 
     CommPort *cpTartim = nullptr;
     RepaintThrottle *m_repaints = nullptr;
+    SerialPorts *m_ports = nullptr;
     LineBuffer GenelDeger;
     TextDecoder m_decoder;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };

@@ -17,6 +17,12 @@ CompletingComboBox::CompletingComboBox(QWidget *parent) : QComboBox(parent)
     remember();
 }
 
+void CompletingComboBox::showPopup()
+{
+    emit aboutToShowList();
+    QComboBox::showPopup();
+}
+
 void CompletingComboBox::remember()
 {
     m_before = lineEdit()->text();

@@ -10,6 +10,11 @@ class CompletingComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit CompletingComboBox(QWidget *parent = nullptr);
+    void showPopup() override;
+
+signals:
+    // The list is about to drop down: the moment to bring it up to date.
+    void aboutToShowList();
 
 private:
     void remember();
