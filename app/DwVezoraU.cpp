@@ -13,6 +13,7 @@
 #include "RepaintThrottle.h"
 #include "SerialPorts.h"
 #include "TimeStamp.h"
+#include "WindowFonts.h"
 #include "WrapButton.h"
 
 #include <QApplication>
@@ -27,21 +28,6 @@ namespace {
 const QString kNoData = QStringLiteral("GELEN VERİ YOK !");
 const QString kEmptyCaption = QStringLiteral("...");
 constexpr qint32 kDefaultBaudrate = 9600;
-
-QFont windowFont()
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    return font;
-}
-
-QFont labelFont(int pixelSize, bool bold)
-{
-    QFont font = windowFont();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 void paintRed(QWidget *widget)
 {
@@ -110,7 +96,7 @@ TDwVezora::TDwVezora(QWidget *parent)
 {
     setObjectName(QStringLiteral("DwVezora"));
     setWindowTitle(QStringLiteral("Vezora"));
-    setFont(windowFont());
+    setFont(windowFont(11));
     // The button-face colour as background, without making Button the children's role.
     QPalette facePalette = palette();
     facePalette.setColor(QPalette::Window, facePalette.color(QPalette::Button));
@@ -118,9 +104,9 @@ TDwVezora::TDwVezora(QWidget *parent)
     setAutoFillBackground(true);
     resize(702, 452);
 
-    const QFont headingFont = labelFont(11, true);
-    const QFont lastValueFont = labelFont(19, true);
-    const QFont bigFont = labelFont(27, false);
+    const QFont headingFont = windowFont(11, true);
+    const QFont lastValueFont = windowFont(19, true);
+    const QFont bigFont = windowFont(27);
 
     Memo1 = place(makeMemo(this), "Memo1", 80, 80, 273, 99);
     ComboBox1 =
@@ -138,7 +124,7 @@ TDwVezora::TDwVezora(QWidget *parent)
         "ComboBox2", 80, 37, 145, 21);
     Memo2 = place(makeMemo(this), "Memo2", 80, 249, 273, 122);
     Memo2->setReadOnly(true);
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Vs. 1.02.19"), 8, 431, windowFont());
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Vs. 1.02.19"), 8, 431, windowFont(11));
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);

@@ -2,8 +2,8 @@
 
 #include "ErrorDisplay.h"
 #include "ExceptionGuard.h"
+#include "WindowFonts.h"
 
-#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -11,17 +11,6 @@
 #include <csignal>
 
 namespace {
-
-// The layout was drawn for Tahoma's metrics; Wine's metric-compatible Tahoma stands in
-// where the system has none.
-void loadTahoma()
-{
-    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
-        return;
-    for (const char *file :
-         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-}
 
 // The toolkit's own dialogs and menus speak the user's language; the program's texts are
 // Turkish whatever it is.
@@ -40,7 +29,7 @@ void loadToolkitTranslations(QCoreApplication *app)
 VezoraApplication::VezoraApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setExceptionHandler(showErrorBox);
-    loadTahoma();
+    loadWindowFonts();
     loadToolkitTranslations(this);
     // A save past the user's file-size limit must fail with EFBIG, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -1,7 +1,10 @@
 # Shared by ./scripts/run and ./scripts/test: install what is missing, then build.
 # Sourced, not run.
 
-VEZORA_PACKAGES=(cmake make g++ qt6-base-dev fonts-wine)
+# To build, and what the program reads at run time: Tahoma's stand-in, the fallback font for
+# İ and the control pictures, the toolkit's Turkish dialogs.
+VEZORA_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libharfbuzz-dev
+                 fonts-wine fonts-freefont-ttf qt6-translations-l10n)
 
 vezora_sudo() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -37,4 +40,12 @@ vezora_build() {
     shift
     cmake -S "$VEZORA_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@"
     cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# Serial devices belong to the dialout group; root opens them anyway.
+vezora_dialout_hint() {
+    local user=${SUDO_USER:-$(id -un)}
+    [ "$user" = root ] && return 0
+    id -nG "$user" | tr ' ' '\n' | grep -qx dialout && return 0
+    echo "Note: $user is not in the dialout group, so serial ports will not open: sudo adduser $user dialout, then log in again."
 }

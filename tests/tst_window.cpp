@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <functional>
@@ -32,6 +35,8 @@ private slots:
     void readsFormatsAgainOnALocaleChange();
     void speaksTheUsersLanguageInToolkitDialogs();
     void namesWhatAScreenReaderSays();
+    void drawsEveryCharacterFromAFontThatHasIt_data();
+    void drawsEveryCharacterFromAFontThatHasIt();
 };
 
 void WindowTest::init()
@@ -268,6 +273,41 @@ void WindowTest::namesWhatAScreenReaderSays()
         QVERIFY2(!label->accessibleDescription().isEmpty(), qPrintable(label->objectName()));
         // The label's own text stays what a screen reader reads as its name.
         QVERIFY(label->accessibleName().isEmpty());
+    }
+}
+
+void WindowTest::drawsEveryCharacterFromAFontThatHasIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("inLabels"); // only the lists show control characters as pictures
+
+    QTest::newRow("Latin") << "VERI" << "Tahoma" << true;
+    QTest::newRow("Turkish small letters") << "ışğ" << "Tahoma" << true;
+    QTest::newRow("capital dotted I") << "İ" << "FreeSans" << true;
+    QTest::newRow("carriage return picture") << "\u240D" << "FreeSans" << false;
+    QTest::newRow("start of text picture") << "\u2402" << "FreeSans" << false;
+}
+
+void WindowTest::drawsEveryCharacterFromAFontThatHasIt()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, family);
+    QFETCH(bool, inLabels);
+
+    TDwVezora w;
+    QList<QWidget *> widgets{w.Memo1, w.Memo2, w.Memo3};
+    if (inLabels)
+        widgets << w.Label3 << w.lblMemo1 << w.lblUyum;
+    for (QWidget *widget : widgets) {
+        QTextLayout layout(text, widget->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs.first().rawFont().familyName(), family);
+        QVERIFY2(!runs.first().glyphIndexes().contains(0), qPrintable(widget->objectName()));
     }
 }
 
