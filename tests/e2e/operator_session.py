@@ -284,7 +284,10 @@ def run(program, folder):
     path = os.path.join(folder, "liste.txt")
     subprocess.run(["xclip", "-selection", "clipboard"], input=path.encode(), check=True)
     click(button2)
-    wait_for(dialog, "the save dialog")
+    save_dialog = wait_for(dialog, "the save dialog")
+    # The toolkit's own dialog speaks the user's language.
+    if (save_dialog.name == "Save As") != LOCALE.startswith("en_"):
+        fail(f"the save dialog is titled {save_dialog.name!r} under {LOCALE}")
     xdotool("key", "--clearmodifiers", "ctrl+a")
     xdotool("key", "--clearmodifiers", "ctrl+v")
     xdotool("key", "Return")
