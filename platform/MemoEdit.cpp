@@ -1,112 +1,804 @@
 #include "MemoEdit.h"
 
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <QtMath>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
-constexpr int kRawCharProperty = QTextFormat::UserProperty + 1;
 const QString kLineEnd = QStringLiteral("\r\n");
+constexpr int kMargin = 4;
+// A paragraph longer than this is laid out in slices: laying out one paragraph of megabytes
+// as a whole costs more than quadratic time where nothing in it allows a line break.
+constexpr qsizetype kPieceLength = 1024;
+constexpr size_t kCachedLayouts = 96;
 
-// Characters a text document would turn into paragraph breaks or show as nothing.
-bool needsSymbol(QChar c)
+// Characters a text layout would break lines at or draw as nothing.
+QChar shownAs(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u < 0x20 && u != u'\t') || u == 0x7F || u == QChar::ParagraphSeparator || u == 0xFDD0 ||
-           u == 0xFDD1;
-}
-
-QChar symbolFor(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u < 0x20)
+    if (u < 0x20 && u != u'\t')
         return QChar(char16_t(0x2400 + u)); // Unicode control pictures
     if (u == 0x7F)
         return QChar(char16_t(0x2421));
-    return QChar(QChar::ReplacementCharacter);
+    if (u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1)
+        return QChar(QChar::ReplacementCharacter);
+    return c;
 }
 
-void insertEncoded(QTextCursor &cursor, const QString &text)
+QString shown(QStringView text)
 {
-    const QTextCharFormat plain;
-    qsizetype runStart = 0;
-    auto flush = [&](qsizetype end) {
-        if (end > runStart)
-            cursor.insertText(text.mid(runStart, end - runStart), plain);
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
-            flush(i);
-            cursor.insertBlock(QTextBlockFormat(), plain);
-            runStart = ++i + 1;
-        } else if (needsSymbol(c)) {
-            flush(i);
-            QTextCharFormat raw;
-            raw.setProperty(kRawCharProperty, int(c.unicode()));
-            cursor.insertText(QString(symbolFor(c)), raw);
-            runStart = i + 1;
-        }
-    }
-    flush(text.size());
-}
-
-QString decodedBlock(const QTextBlock &block)
-{
-    QString out;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const QString text = fragment.text();
-        const QTextCharFormat format = fragment.charFormat();
-        if (!format.hasProperty(kRawCharProperty)) {
-            out += text;
-            continue;
-        }
-        // Typed text next to a symbol inherits its format; only the symbol itself is raw.
-        const QChar raw(char16_t(format.intProperty(kRawCharProperty)));
-        for (QChar c : text)
-            out += c == symbolFor(raw) ? raw : c;
-    }
+    QString out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = shownAs(text[i]);
     return out;
+}
+
+bool crLfAt(QStringView text, qsizetype i)
+{
+    return i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n';
+}
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
 }
 
 } // namespace
 
-MemoEdit::MemoEdit(QWidget *parent) : QPlainTextEdit(parent)
+struct MemoEdit::CacheEntry {
+    qsizetype line;
+    qsizetype start;
+    std::shared_ptr<QTextLayout> layout;
+};
+
+// What a screen reader reads: the text as shown, lines ended by "\n".
+class MemoEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit MemoEditAccessible(MemoEdit *memo) : QAccessibleWidget(memo, QAccessible::EditableText)
+    {
+    }
+    MemoEdit *memo() const { return static_cast<MemoEdit *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = !memo()->isReadOnly();
+        s.readOnly = memo()->isReadOnly();
+        s.multiLine = true;
+        return s;
+    }
+
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = memo()->displayText();
+        if (endOffset < 0 || endOffset > all.size())
+            endOffset = int(all.size());
+        return all.mid(startOffset, std::max(0, endOffset - startOffset));
+    }
+    int characterCount() const override { return int(memo()->displayText().size()); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return QString();
+    }
+};
+
+namespace {
+
+QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
 {
-    // An undo history of every appended reading would grow for a whole shift.
-    setUndoRedoEnabled(false);
-    setTabChangesFocus(true);
+    if (className == QLatin1String("MemoEdit") && object && object->isWidgetType())
+        return new MemoEditAccessible(static_cast<MemoEdit *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+MemoEdit::MemoEdit(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
 }
+
+MemoEdit::~MemoEdit() = default;
 
 void MemoEdit::appendLine(const QString &line)
 {
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    // One edit: the document lays the new text out once, not after every piece.
-    cursor.beginEditBlock();
-    if (!cursor.block().text().isEmpty())
-        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    insertEncoded(cursor, line);
-    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    cursor.endEditBlock();
+    const bool caretAtEnd = m_caret == endPosition();
+    const bool anchorAtEnd = m_anchor == endPosition();
+    const qsizetype last = m_lines.count() - 1;
+    if (!m_lines.line(last).isEmpty())
+        m_lines.append(QStringView());
+    m_lines.replace(m_lines.count() - 1, line);
+    m_lines.append(QStringView());
+    // A caret at the end stays at the end, as in any text box that text is added to.
+    if (caretAtEnd)
+        m_caret = endPosition();
+    if (anchorAtEnd)
+        m_anchor = endPosition();
+    // Lines before the last are untouched: their layouts stay good.
+    m_cache.erase(std::remove_if(m_cache.begin(), m_cache.end(),
+                                 [&](const CacheEntry &e) { return e.line >= last; }),
+                  m_cache.end());
     // The newest line is the one the operator is watching for.
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    m_following = true;
+    m_shownValid = false;
+    viewport()->update();
 }
 
 QString MemoEdit::text() const
 {
+    return m_lines.joined(kLineEnd);
+}
+
+QString MemoEdit::displayText() const
+{
     QString out;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        out += decodedBlock(block);
-        if (block.next().isValid())
-            out += kLineEnd;
+    for (qsizetype i = 0; i < m_lines.count(); ++i) {
+        if (i > 0)
+            out += u'\n';
+        const QStringView line = m_lines.line(i);
+        for (qsizetype j = 0; j < line.size(); ++j) {
+            if (crLfAt(line, j)) {
+                out += u'\n';
+                ++j;
+            } else {
+                out += shownAs(line[j]);
+            }
+        }
     }
     return out;
+}
+
+void MemoEdit::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
+    viewport()->update();
+}
+
+void MemoEdit::setSelection(Position anchor, Position caret)
+{
+    m_anchor = clamp(anchor);
+    m_caret = clamp(caret);
+    ensureCaretShown();
+    viewport()->update();
+}
+
+void MemoEdit::moveCaretToEnd()
+{
+    setSelection(endPosition(), endPosition());
+}
+
+QString MemoEdit::selectedText() const
+{
+    const Position from = std::min(m_anchor, m_caret);
+    const Position to = std::max(m_anchor, m_caret);
+    if (from.line == to.line)
+        return m_lines.line(from.line).mid(from.column, to.column - from.column).toString();
+    QString out = m_lines.line(from.line).mid(from.column).toString();
+    for (qsizetype i = from.line + 1; i < to.line; ++i)
+        out += kLineEnd + m_lines.line(i).toString();
+    out += kLineEnd + m_lines.line(to.line).left(to.column).toString();
+    return out;
+}
+
+MemoEdit::Position MemoEdit::endPosition() const
+{
+    const qsizetype last = m_lines.count() - 1;
+    return {last, m_lines.line(last).size()};
+}
+
+MemoEdit::Position MemoEdit::clamp(Position p) const
+{
+    p.line = std::clamp<qsizetype>(p.line, 0, m_lines.count() - 1);
+    const QStringView line = m_lines.line(p.line);
+    p.column = std::clamp<qsizetype>(p.column, 0, line.size());
+    // Never between the two halves of a CR LF or of a surrogate pair.
+    if (p.column > 0 && p.column < line.size() &&
+        ((line[p.column] == u'\n' && line[p.column - 1] == u'\r') ||
+         (line[p.column].isLowSurrogate() && line[p.column - 1].isHighSurrogate())))
+        --p.column;
+    return p;
+}
+
+// --- layout --------------------------------------------------------------------------------
+
+std::vector<MemoEdit::Piece> MemoEdit::piecesOf(qsizetype lineIndex) const
+{
+    const QStringView line = m_lines.line(lineIndex);
+    std::vector<Piece> pieces;
+    auto addParagraph = [&](qsizetype start, qsizetype end) {
+        do {
+            qsizetype sliceEnd = std::min(end, start + kPieceLength);
+            if (sliceEnd < end && line[sliceEnd].isLowSurrogate())
+                ++sliceEnd;
+            pieces.push_back({lineIndex, start, sliceEnd});
+            start = sliceEnd;
+        } while (start < end);
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (crLfAt(line, i)) {
+            addParagraph(start, i);
+            start = ++i + 1;
+        }
+    }
+    addParagraph(start, line.size());
+    return pieces;
+}
+
+std::shared_ptr<QTextLayout> MemoEdit::layoutOf(const Piece &piece)
+{
+    for (const CacheEntry &entry : m_cache)
+        if (entry.line == piece.line && entry.start == piece.start)
+            return entry.layout;
+    auto layout = std::make_shared<QTextLayout>(
+        shown(m_lines.line(piece.line).mid(piece.start, piece.end - piece.start)), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    const qreal width = std::max(1, viewport()->width() - 2 * kMargin);
+    qreal y = 0;
+    layout->beginLayout();
+    for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
+        row.setLineWidth(width);
+        row.setPosition(QPointF(0, y));
+        y += row.height();
+    }
+    layout->endLayout();
+    if (m_cache.size() >= kCachedLayouts)
+        m_cache.erase(m_cache.begin());
+    m_cache.push_back({piece.line, piece.start, layout});
+    return layout;
+}
+
+int MemoEdit::heightOf(const Piece &piece)
+{
+    return qCeil(layoutOf(piece)->boundingRect().height());
+}
+
+void MemoEdit::layOutScreen()
+{
+    if (m_shownValid)
+        return;
+    m_shown.clear();
+    const int height = viewport()->height() - 2 * kMargin;
+    if (m_following) {
+        int total = 0;
+        for (qsizetype line = m_lines.count() - 1; line >= 0 && total < height; --line) {
+            const std::vector<Piece> pieces = piecesOf(line);
+            for (auto it = pieces.rbegin(); it != pieces.rend() && total < height; ++it) {
+                total += heightOf(*it);
+                m_shown.push_back({*it, layoutOf(*it), 0});
+            }
+        }
+        std::reverse(m_shown.begin(), m_shown.end());
+        int y = kMargin + std::min(0, height - total);
+        for (Shown &s : m_shown) {
+            s.y = y;
+            y += heightOf(s.piece);
+        }
+    } else {
+        Piece piece = m_top;
+        auto layout = layoutOf(piece);
+        int y = kMargin - int(layout->lineAt(std::min(m_topRow, layout->lineCount() - 1)).y());
+        while (y < kMargin + height) {
+            m_shown.push_back({piece, layout, y});
+            y += heightOf(piece);
+            std::vector<Piece> pieces = piecesOf(piece.line);
+            auto next = std::find_if(pieces.begin(), pieces.end(),
+                                     [&](const Piece &p) { return p.start > piece.start; });
+            if (next != pieces.end()) {
+                piece = *next;
+            } else if (piece.line + 1 < m_lines.count()) {
+                piece = piecesOf(piece.line + 1).front();
+            } else {
+                break;
+            }
+            layout = layoutOf(piece);
+        }
+    }
+    m_shownValid = true;
+}
+
+void MemoEdit::contentChanged()
+{
+    m_cache.clear();
+    m_shownValid = false;
+    viewport()->update();
+}
+
+// Moves the view by whole rows; scrolling past the end follows the end again.
+void MemoEdit::scrollRows(int rows)
+{
+    layOutScreen();
+    if (m_shown.empty())
+        return;
+    if (m_following) {
+        const Shown &first = m_shown.front();
+        m_top = first.piece;
+        m_topRow = 0;
+        while (m_topRow + 1 < first.layout->lineCount() &&
+               first.y + first.layout->lineAt(m_topRow).y() < kMargin)
+            ++m_topRow;
+        m_following = false;
+    }
+    for (; rows < 0; ++rows) {
+        if (m_topRow > 0) {
+            --m_topRow;
+            continue;
+        }
+        std::vector<Piece> pieces = piecesOf(m_top.line);
+        auto it = std::find_if(pieces.rbegin(), pieces.rend(),
+                               [&](const Piece &p) { return p.start < m_top.start; });
+        if (it != pieces.rend())
+            m_top = *it;
+        else if (m_top.line > 0)
+            m_top = piecesOf(m_top.line - 1).back();
+        else
+            break;
+        m_topRow = layoutOf(m_top)->lineCount() - 1;
+    }
+    for (; rows > 0; --rows) {
+        if (m_topRow + 1 < layoutOf(m_top)->lineCount()) {
+            ++m_topRow;
+            continue;
+        }
+        std::vector<Piece> pieces = piecesOf(m_top.line);
+        auto it = std::find_if(pieces.begin(), pieces.end(),
+                               [&](const Piece &p) { return p.start > m_top.start; });
+        if (it != pieces.end())
+            m_top = *it;
+        else if (m_top.line + 1 < m_lines.count())
+            m_top = piecesOf(m_top.line + 1).front();
+        else
+            break;
+        m_topRow = 0;
+    }
+    m_shownValid = false;
+    layOutScreen();
+    // Nothing below the last row: that is the end, followed from now on.
+    const Shown &last = m_shown.back();
+    if (last.piece.line == m_lines.count() - 1 && last.piece.end == m_lines.line(last.piece.line).size() &&
+        last.y + heightOf(last.piece) <= viewport()->height() - kMargin) {
+        m_following = true;
+        m_shownValid = false;
+    }
+    viewport()->update();
+}
+
+MemoEdit::Position MemoEdit::positionAt(QPoint point)
+{
+    layOutScreen();
+    for (const Shown &s : m_shown) {
+        for (int i = 0; i < s.layout->lineCount(); ++i) {
+            const QTextLine row = s.layout->lineAt(i);
+            if (point.y() < s.y + row.y() + row.height() || (&s == &m_shown.back() && i + 1 == s.layout->lineCount())) {
+                const int column = row.xToCursor(point.x() - kMargin);
+                return clamp({s.piece.line, s.piece.start + column});
+            }
+        }
+    }
+    return endPosition();
+}
+
+void MemoEdit::ensureCaretShown()
+{
+    if (m_caret == endPosition()) {
+        m_following = true;
+        m_shownValid = false;
+        return;
+    }
+    layOutScreen();
+    const int bottom = viewport()->height() - kMargin;
+    for (const Shown &s : m_shown) {
+        if (s.piece.line != m_caret.line || m_caret.column < s.piece.start || m_caret.column > s.piece.end)
+            continue;
+        const QTextLine row = s.layout->lineForTextPosition(int(m_caret.column - s.piece.start));
+        if (row.isValid() && s.y + row.y() >= 0 && s.y + row.y() + row.height() <= bottom + kMargin)
+            return;
+    }
+    // Bring the caret's row to the top, then back up until it is the last row shown.
+    for (const Piece &piece : piecesOf(m_caret.line)) {
+        if (m_caret.column >= piece.start && m_caret.column <= piece.end) {
+            m_top = piece;
+            const QTextLine row = layoutOf(piece)->lineForTextPosition(int(m_caret.column - piece.start));
+            m_topRow = row.isValid() ? row.lineNumber() : 0;
+            break;
+        }
+    }
+    m_following = false;
+    m_shownValid = false;
+    const int rowHeight = std::max(1, fontMetrics().lineSpacing());
+    scrollRows(-std::max(0, (bottom - kMargin) / rowHeight - 1));
+}
+
+// --- painting ------------------------------------------------------------------------------
+
+void MemoEdit::paintEvent(QPaintEvent *)
+{
+    layOutScreen();
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    const Position from = std::min(m_anchor, m_caret);
+    const Position to = std::max(m_anchor, m_caret);
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(QPalette::Highlight));
+    selected.setForeground(palette().brush(QPalette::HighlightedText));
+    const bool showCaret = hasFocus() && !m_readOnly;
+    for (const Shown &s : m_shown) {
+        QList<QTextLayout::FormatRange> selections;
+        if (hasSelection() && from.line <= s.piece.line && s.piece.line <= to.line) {
+            const qsizetype start = from.line == s.piece.line ? std::max(from.column, s.piece.start) : s.piece.start;
+            const qsizetype end = to.line == s.piece.line ? std::min(to.column, s.piece.end) : s.piece.end;
+            if (end > start)
+                selections.append({int(start - s.piece.start), int(end - start), selected});
+        }
+        const QPointF origin(kMargin, s.y);
+        s.layout->draw(&painter, origin, selections);
+        if (showCaret && m_caret.line == s.piece.line && m_caret.column >= s.piece.start &&
+            (m_caret.column < s.piece.end ||
+             (m_caret.column == s.piece.end &&
+              (s.piece.end == m_lines.line(s.piece.line).size() || crLfAt(m_lines.line(s.piece.line), s.piece.end)))))
+            s.layout->drawCursor(&painter, origin, int(m_caret.column - s.piece.start));
+    }
+}
+
+void MemoEdit::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    contentChanged();
+}
+
+void MemoEdit::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        contentChanged();
+}
+
+void MemoEdit::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void MemoEdit::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+// --- editing -------------------------------------------------------------------------------
+
+void MemoEdit::insertText(const QString &text)
+{
+    removeSelection();
+    QStringList parts = text.split(kLineEnd);
+    // Typed or pasted line breaks make lines of their own, whichever break it was.
+    QStringList lines;
+    for (const QString &part : parts)
+        lines += part.split(u'\n');
+    const QStringView current = m_lines.line(m_caret.line);
+    const QString after = current.mid(m_caret.column).toString();
+    const QString before = current.left(m_caret.column).toString();
+    if (lines.size() == 1) {
+        m_lines.replace(m_caret.line, before + lines.first() + after);
+        m_caret.column += lines.first().size();
+    } else {
+        m_lines.replace(m_caret.line, before + lines.first());
+        for (qsizetype i = 1; i + 1 < lines.size(); ++i)
+            m_lines.insert(m_caret.line + i, lines[i]);
+        m_lines.insert(m_caret.line + lines.size() - 1, lines.last() + after);
+        m_caret = {m_caret.line + lines.size() - 1, lines.last().size()};
+    }
+    m_anchor = m_caret;
+    contentChanged();
+    ensureCaretShown();
+}
+
+void MemoEdit::removeSelection()
+{
+    if (!hasSelection())
+        return;
+    removeRange(std::min(m_anchor, m_caret), std::max(m_anchor, m_caret));
+}
+
+void MemoEdit::removeRange(Position from, Position to)
+{
+    const QString joined =
+        m_lines.line(from.line).left(from.column).toString() +
+        m_lines.line(to.line).mid(to.column).toString();
+    m_lines.replace(from.line, joined);
+    for (qsizetype i = to.line; i > from.line; --i)
+        m_lines.remove(from.line + 1);
+    m_caret = m_anchor = from;
+    contentChanged();
+    ensureCaretShown();
+}
+
+void MemoEdit::moveCaret(Position to, bool select)
+{
+    m_caret = clamp(to);
+    if (!select)
+        m_anchor = m_caret;
+    ensureCaretShown();
+    viewport()->update();
+}
+
+MemoEdit::Position MemoEdit::verticalMove(int rows)
+{
+    layOutScreen();
+    Position p = m_caret;
+    // The caret's x on its row, kept while moving between rows.
+    auto rowOf = [&](Position at, Piece &piece) {
+        for (const Piece &candidate : piecesOf(at.line))
+            if (at.column >= candidate.start && at.column <= candidate.end) {
+                piece = candidate;
+                return layoutOf(candidate)->lineForTextPosition(int(at.column - candidate.start));
+            }
+        piece = piecesOf(at.line).back();
+        return layoutOf(piece)->lineAt(0);
+    };
+    Piece piece{};
+    QTextLine row = rowOf(p, piece);
+    const qreal x = row.isValid() ? row.cursorToX(int(p.column - piece.start)) : 0;
+    for (; rows != 0; rows += rows > 0 ? -1 : 1) {
+        int number = row.lineNumber() + (rows > 0 ? 1 : -1);
+        auto layout = layoutOf(piece);
+        if (number < 0 || number >= layout->lineCount()) {
+            std::vector<Piece> pieces = piecesOf(piece.line);
+            auto it = std::find_if(pieces.begin(), pieces.end(),
+                                   [&](const Piece &c) { return c.start == piece.start; });
+            const qsizetype index = it - pieces.begin() + (rows > 0 ? 1 : -1);
+            if (index >= 0 && index < qsizetype(pieces.size()))
+                piece = pieces[size_t(index)];
+            else if (rows > 0 && piece.line + 1 < m_lines.count())
+                piece = piecesOf(piece.line + 1).front();
+            else if (rows < 0 && piece.line > 0)
+                piece = piecesOf(piece.line - 1).back();
+            else
+                break;
+            layout = layoutOf(piece);
+            number = rows > 0 ? 0 : layout->lineCount() - 1;
+        }
+        row = layout->lineAt(number);
+        p = {piece.line, piece.start + row.xToCursor(x)};
+    }
+    return p;
+}
+
+MemoEdit::Position MemoEdit::wordStart(Position at) const
+{
+    const QStringView line = m_lines.line(at.line);
+    if (at.column == 0)
+        return at.line > 0 ? Position{at.line - 1, m_lines.line(at.line - 1).size()} : at;
+    qsizetype i = at.column;
+    while (i > 0 && !isWordCharacter(line[i - 1]))
+        --i;
+    while (i > 0 && isWordCharacter(line[i - 1]))
+        --i;
+    return {at.line, i};
+}
+
+MemoEdit::Position MemoEdit::wordEnd(Position at) const
+{
+    const QStringView line = m_lines.line(at.line);
+    if (at.column == line.size())
+        return at.line + 1 < m_lines.count() ? Position{at.line + 1, 0} : at;
+    qsizetype i = at.column;
+    while (i < line.size() && isWordCharacter(line[i]))
+        ++i;
+    while (i < line.size() && !isWordCharacter(line[i]))
+        ++i;
+    return {at.line, i};
+}
+
+void MemoEdit::copy() const
+{
+    if (hasSelection())
+        QApplication::clipboard()->setText(selectedText());
+}
+
+void MemoEdit::keyPressEvent(QKeyEvent *event)
+{
+    const QStringView line = m_lines.line(m_caret.line);
+    auto step = [&](int direction) -> Position {
+        if (direction > 0) {
+            if (m_caret.column < line.size())
+                return clamp({m_caret.line, m_caret.column + (crLfAt(line, m_caret.column) ||
+                                                                      line[m_caret.column].isHighSurrogate()
+                                                                  ? 2
+                                                                  : 1)});
+            return m_caret.line + 1 < m_lines.count() ? Position{m_caret.line + 1, 0} : m_caret;
+        }
+        if (m_caret.column > 0)
+            return clamp({m_caret.line, m_caret.column - 1});
+        return m_caret.line > 0 ? Position{m_caret.line - 1, m_lines.line(m_caret.line - 1).size()}
+                                : m_caret;
+    };
+    const int pageRows = std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()) - 1);
+    struct Move {
+        QKeySequence::StandardKey move;
+        QKeySequence::StandardKey select;
+        std::function<Position()> to;
+    };
+    const Move moves[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, [&] { return step(1); }},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, [&] { return step(-1); }},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, [&] { return wordEnd(m_caret); }},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord,
+         [&] { return wordStart(m_caret); }},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine,
+         [&] { return Position{m_caret.line, 0}; }},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine,
+         [&] { return Position{m_caret.line, line.size()}; }},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument,
+         [] { return Position{0, 0}; }},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument,
+         [&] { return endPosition(); }},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, [&] { return verticalMove(1); }},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine,
+         [&] { return verticalMove(-1); }},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage,
+         [&] { return verticalMove(pageRows); }},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage,
+         [&] { return verticalMove(-pageRows); }},
+    };
+    for (const Move &m : moves) {
+        if (event->matches(m.move) || event->matches(m.select)) {
+            moveCaret(m.to(), event->matches(m.select));
+            return;
+        }
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        m_anchor = {0, 0};
+        moveCaret(endPosition(), true);
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (m_readOnly) {
+        event->ignore();
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        copy();
+        removeSelection();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        insertText(QApplication::clipboard()->text());
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        insertText(QStringLiteral("\n"));
+        return;
+    }
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+        if (!hasSelection())
+            m_anchor = step(event->key() == Qt::Key_Backspace ? -1 : 1);
+        removeSelection();
+        return;
+    }
+    const QString typed = event->text();
+    const bool printable = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() != 0x7F;
+    });
+    if (printable && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+        insertText(typed);
+        return;
+    }
+    event->ignore();
+}
+
+void MemoEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!m_readOnly && !event->commitString().isEmpty())
+        insertText(event->commitString());
+    event->accept();
+}
+
+void MemoEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        QMenu menu(this);
+        auto add = [&](const char *text, bool enabled, std::function<void()> action) {
+            QAction *a = menu.addAction(QCoreApplication::translate("QWidgetTextControl", text));
+            a->setEnabled(enabled);
+            connect(a, &QAction::triggered, this, action);
+        };
+        add("Cu&t", hasSelection() && !m_readOnly, [this] {
+            copy();
+            removeSelection();
+        });
+        add("&Copy", hasSelection(), [this] { copy(); });
+        add("&Paste", !m_readOnly && !QApplication::clipboard()->text().isEmpty(),
+            [this] { insertText(QApplication::clipboard()->text()); });
+        menu.addSeparator();
+        add("Select All", true, [this] {
+            m_anchor = {0, 0};
+            moveCaret(endPosition(), true);
+        });
+        menu.exec(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    moveCaret(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void MemoEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        moveCaret(positionAt(event->position().toPoint()), true);
+}
+
+void MemoEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Position at = positionAt(event->position().toPoint());
+    const QStringView line = m_lines.line(at.line);
+    qsizetype start = at.column;
+    qsizetype end = at.column;
+    while (start > 0 && isWordCharacter(line[start - 1]))
+        --start;
+    while (end < line.size() && isWordCharacter(line[end]))
+        ++end;
+    m_anchor = {at.line, start};
+    moveCaret({at.line, end}, true);
+}
+
+void MemoEdit::wheelEvent(QWheelEvent *event)
+{
+    const int notches = event->angleDelta().y() / 120;
+    if (notches != 0)
+        scrollRows(-notches * QApplication::wheelScrollLines());
+    event->accept();
 }

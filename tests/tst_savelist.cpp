@@ -112,7 +112,7 @@ void SaveListTest::savesASessionByteForByte()
         QVERIFY(window.send(chunk));
     QTest::mouseClick(window.w->Button1, Qt::LeftButton);
     window.w->Memo1->setFocus();
-    window.w->Memo1->moveCursor(QTextCursor::End);
+    window.w->Memo1->moveCaretToEnd();
     QTest::keyClicks(window.w->Memo1, QStringLiteral("terazi 1"));
     QTest::keyClick(window.w->Memo1, Qt::Key_Return);
 

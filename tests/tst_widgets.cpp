@@ -5,7 +5,6 @@
 #include "TestMain.h"
 
 #include <QLineEdit>
-#include <QTextCursor>
 
 namespace {
 
@@ -56,10 +55,7 @@ void WidgetsTest::memoAppendsAtTheEnd()
     MemoEdit memo;
     memo.appendLine(QStringLiteral("a"));
     memo.appendLine(QStringLiteral("b"));
-    QTextCursor cursor = memo.textCursor();
-    cursor.setPosition(0);
-    cursor.setPosition(1, QTextCursor::KeepAnchor);
-    memo.setTextCursor(cursor);
+    memo.setSelection({0, 0}, {0, 1});
     memo.appendLine(QStringLiteral("c"));
     QCOMPARE(memo.text(), QStringLiteral("a\r\nb\r\nc\r\n"));
 }
@@ -70,7 +66,7 @@ void WidgetsTest::memoEndsATypedLineFirst()
     memo.show();
     memo.appendLine(QStringLiteral("GELEN VERİ YOK !"));
     memo.setFocus();
-    memo.moveCursor(QTextCursor::End);
+    memo.moveCaretToEnd();
     QTest::keyClicks(&memo, QStringLiteral("not"));
     QTest::keyClick(&memo, Qt::Key_Return);
     QTest::keyClicks(&memo, QStringLiteral("open"));

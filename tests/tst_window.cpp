@@ -211,7 +211,7 @@ void WindowTest::keepsTypedText()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.Memo1->setFocus();
-    w.Memo1->moveCursor(QTextCursor::End);
+    w.Memo1->moveCaretToEnd();
     QTest::keyClicks(w.Memo1, QStringLiteral("terazi 1"));
     QCOMPARE(w.Memo1->text(), QStringLiteral("GELEN VERİ YOK !\r\nterazi 1"));
 }

@@ -310,11 +310,21 @@ def run(program, folder):
     expect(sorted(os.listdir(folder)), before, "files after a cancel")
 
     step("closing the window")
-    click(by_name("Vs. 1.02.19", pyatspi.ROLE_LABEL))
-    xdotool("key", "--clearmodifiers", "alt+F4")
-    try:
-        status = program.wait(timeout=15)
-    except subprocess.TimeoutExpired:
+    # As an operator does: make the window the active one, then Alt+F4, which the window
+    # manager turns into a close request. A press that lands while the window manager is still
+    # moving the focus back from the dialog is pressed again.
+    windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
+                             capture_output=True, text=True).stdout.split()
+    status = None
+    for _ in range(3):
+        subprocess.run(["xdotool", "windowactivate", "--sync", windows[0]], check=False)
+        xdotool("key", "--clearmodifiers", "alt+F4")
+        try:
+            status = program.wait(timeout=5)
+            break
+        except subprocess.TimeoutExpired:
+            continue
+    if status is None:
         fail("the program did not end when its window was closed")
     expect(status, 0, "exit status")
     # Nothing holds the scale's line any more: an exclusive lock is granted at once.

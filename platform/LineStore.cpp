@@ -1,0 +1,84 @@
+#include "LineStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Large enough that allocations are rare, small enough that the last, partly filled block
+// wastes little.
+constexpr quint32 kBlockCharacters = 128 * 1024;
+
+} // namespace
+
+LineStore::LineStore()
+{
+    append(QStringView());
+}
+
+QStringView LineStore::line(qsizetype index) const
+{
+    const Line &l = m_lines[size_t(index)];
+    if (l.length == 0)
+        return QStringView();
+    return QStringView(m_blocks[l.block].data.get() + l.offset, qsizetype(l.length));
+}
+
+QString LineStore::joined(QStringView separator) const
+{
+    qsizetype size = 0;
+    for (const Line &l : m_lines)
+        size += qsizetype(l.length) + separator.size();
+    QString out;
+    out.reserve(size);
+    for (qsizetype i = 0; i < count(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += line(i);
+    }
+    return out;
+}
+
+LineStore::Line LineStore::store(QStringView text)
+{
+    const auto length = quint32(text.size());
+    if (length == 0)
+        return {0, 0, 0};
+    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < length) {
+        const quint32 capacity = std::max(kBlockCharacters, length);
+        m_blocks.push_back({std::make_unique<char16_t[]>(capacity), 0, capacity});
+    }
+    Block &block = m_blocks.back();
+    std::memcpy(block.data.get() + block.used, text.utf16(), length * sizeof(char16_t));
+    const Line stored{quint32(m_blocks.size() - 1), block.used, length};
+    block.used += length;
+    return stored;
+}
+
+void LineStore::append(QStringView text)
+{
+    m_lines.push_back(store(text));
+}
+
+void LineStore::insert(qsizetype index, QStringView text)
+{
+    m_lines.insert(m_lines.begin() + index, store(text));
+}
+
+void LineStore::replace(qsizetype index, QStringView text)
+{
+    m_lines[size_t(index)] = store(text);
+}
+
+void LineStore::remove(qsizetype index)
+{
+    m_lines.erase(m_lines.begin() + index);
+}
+
+qsizetype LineStore::memoryUsed() const
+{
+    qsizetype bytes = qsizetype(m_lines.capacity() * sizeof(Line));
+    for (const Block &block : m_blocks)
+        bytes += qsizetype(block.capacity * sizeof(char16_t));
+    return bytes;
+}
