@@ -48,6 +48,9 @@ W *place(W *widget, const char *name, int left, int top, int width, int height)
 // Labels size themselves to their text.
 void setCaption(QLabel *label, const QString &text)
 {
+    // A scale repeats itself: an unchanged caption costs no layout and no repaint.
+    if (label->text() == text)
+        return;
     label->setText(text);
     label->adjustSize();
 }
@@ -250,7 +253,6 @@ void TDwVezora::cpTartimRxChar(QObject *, int)
         return;
     }
     GenelDeger.append(TartimGelen);
-    m_repaints->changing();
     const QString reading = GenelDeger.text();
     Memo1->appendLine(reading + QStringLiteral(" - ") +
                       timeStamp(m_clock(), FormatSettings::current()));
@@ -261,7 +263,9 @@ void TDwVezora::cpTartimRxChar(QObject *, int)
 
 void TDwVezora::VeriTemizle(const QString &Deger)
 {
-    lblUyum->setText(kEmptyCaption);
+    // The verdict is set once, with what the steps below decide: nothing is drawn between
+    // the reset and the verdict, and a repeated verdict then changes nothing on screen.
+    QString verdict = kEmptyCaption;
     if (!isLeftUncleaned(Deger)) {
         const QString TemizDeger = cleanReading(Deger);
         Memo2->appendLine(TemizDeger);
@@ -272,8 +276,9 @@ void TDwVezora::VeriTemizle(const QString &Deger)
         setCaption(lblMemo3, trimmed);
         JvCalcEdit1->setValue(readNumber(trimmed, FormatSettings::current()));
         if (JvCalcEdit1->value() > 0)
-            lblUyum->setText(QStringLiteral("Programa Uyumludur."));
+            verdict = QStringLiteral("Programa Uyumludur.");
     }
+    lblUyum->setText(verdict);
     QCoreApplication::processEvents();
 }
 

@@ -67,11 +67,14 @@ void CalcEdit::changeEvent(QEvent *event)
 
 void CalcEdit::showValue()
 {
-    if (hasFocus()) {
-        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        setText(m_editText);
-    } else {
-        setAlignment(Qt::AlignCenter);
-        setText(formatNumber(m_value, kDecimals, Decimals::Exactly, FormatSettings::current()));
-    }
+    const Qt::Alignment alignment =
+        hasFocus() ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment(Qt::AlignCenter);
+    const QString shown =
+        hasFocus() ? m_editText
+                   : formatNumber(m_value, kDecimals, Decimals::Exactly, FormatSettings::current());
+    // The same value again repaints nothing.
+    if (alignment != this->alignment())
+        setAlignment(alignment);
+    if (shown != text())
+        setText(shown);
 }

@@ -148,7 +148,8 @@ void MemoEdit::appendLine(const QString &line)
     const bool caretAtEnd = m_caret == endPosition();
     const bool anchorAtEnd = m_anchor == endPosition();
     const qsizetype last = m_lines.count() - 1;
-    if (!m_lines.line(last).isEmpty())
+    const bool endsTypedLine = !m_lines.line(last).isEmpty();
+    if (endsTypedLine)
         m_lines.append(QStringView());
     m_lines.replace(m_lines.count() - 1, line);
     m_lines.append(QStringView());
@@ -162,9 +163,27 @@ void MemoEdit::appendLine(const QString &line)
                                  [&](const CacheEntry &e) { return e.line >= last; }),
                   m_cache.end());
     // The newest line is the one the operator is watching for.
+    // Lines added at the end of a view that ends at its bottom edge keep it so.
+    const bool scrollsUp = m_following && m_bottomAligned && !endsTypedLine && isVisible();
     m_following = true;
     m_shownValid = false;
-    viewport()->update();
+    if (!scrollsUp) {
+        viewport()->update();
+        return;
+    }
+    // What is on screen moves up by the new line's height and only the bottom is drawn anew:
+    // the new line, and the empty last line it pushes down.
+    int added = 0;
+    for (const Piece &piece : piecesOf(m_lines.count() - 2))
+        added += heightOf(piece);
+    const int bottomRows = added + heightOf(piecesOf(m_lines.count() - 1).back());
+    if (added >= viewport()->height()) {
+        viewport()->update();
+        return;
+    }
+    viewport()->scroll(0, -added);
+    viewport()->update(0, viewport()->height() - kMargin - bottomRows, viewport()->width(),
+                       bottomRows + kMargin);
 }
 
 QString MemoEdit::text() const
@@ -316,12 +335,14 @@ void MemoEdit::layOutScreen()
             }
         }
         std::reverse(m_shown.begin(), m_shown.end());
+        m_bottomAligned = total >= height;
         int y = kMargin + std::min(0, height - total);
         for (Shown &s : m_shown) {
             s.y = y;
             y += heightOf(s.piece);
         }
     } else {
+        m_bottomAligned = false;
         Piece piece = m_top;
         auto layout = layoutOf(piece);
         int y = kMargin - int(layout->lineAt(std::min(m_topRow, layout->lineCount() - 1)).y());
@@ -458,7 +479,7 @@ void MemoEdit::ensureCaretShown()
 
 // --- painting ------------------------------------------------------------------------------
 
-void MemoEdit::paintEvent(QPaintEvent *)
+void MemoEdit::paintEvent(QPaintEvent *event)
 {
     layOutScreen();
     QPainter painter(viewport());
@@ -469,7 +490,10 @@ void MemoEdit::paintEvent(QPaintEvent *)
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
     const bool showCaret = hasFocus() && !m_readOnly;
+    const QRect dirty = event->rect();
     for (const Shown &s : m_shown) {
+        if (s.y > dirty.bottom() || s.y + heightOf(s.piece) < dirty.top())
+            continue;
         QList<QTextLayout::FormatRange> selections;
         if (hasSelection() && from.line <= s.piece.line && s.piece.line <= to.line) {
             const qsizetype start = from.line == s.piece.line ? std::max(from.column, s.piece.start) : s.piece.start;

@@ -112,6 +112,7 @@ private:
     int m_topRow = 0;
     std::vector<Shown> m_shown;
     bool m_shownValid = false;
+    bool m_bottomAligned = false; // the end fills the view to its bottom edge
     // Layouts of recently shown pieces; emptied when the width or the text changes.
     struct CacheEntry;
     std::vector<CacheEntry> m_cache;

@@ -1,29 +1,39 @@
 #include "RepaintThrottle.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
-RepaintThrottle::RepaintThrottle(QWidget *window, int intervalMs)
-    : QObject(window), m_window(window), m_intervalMs(intervalMs)
+RepaintThrottle::RepaintThrottle(QWidget *window, int frameMs)
+    : QObject(window), m_window(window), m_frameMs(frameMs)
 {
-    m_resume.setSingleShot(true);
-    connect(&m_resume, &QTimer::timeout, this, &RepaintThrottle::resume);
+    m_nextFrame.setSingleShot(true);
+    m_nextFrame.setTimerType(Qt::PreciseTimer);
+    connect(&m_nextFrame, &QTimer::timeout, this, &RepaintThrottle::paintNow);
+    window->installEventFilter(this);
 }
 
-void RepaintThrottle::changing()
+// The toolkit asks for a repaint with one UpdateRequest and sends no other until that one is
+// handled; the regions to paint pile up meanwhile. Holding it back therefore loses nothing.
+bool RepaintThrottle::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_resume.isActive())
-        return;
-    const qint64 elapsed = m_sinceRepaint.isValid() ? m_sinceRepaint.elapsed() : m_intervalMs;
-    if (elapsed >= m_intervalMs) {
-        m_sinceRepaint.restart();
-        return;
+    if (watched != m_window || event->type() != QEvent::UpdateRequest || m_releasing)
+        return false;
+    if (m_nextFrame.isActive())
+        return true;
+    if (m_sincePaint.isValid() && m_sincePaint.elapsed() < m_frameMs) {
+        m_nextFrame.start(int(m_frameMs - m_sincePaint.elapsed()));
+        return true;
     }
-    m_window->setUpdatesEnabled(false);
-    m_resume.start(int(m_intervalMs - elapsed));
+    m_sincePaint.restart();
+    return false;
 }
 
-void RepaintThrottle::resume()
+void RepaintThrottle::paintNow()
 {
-    m_window->setUpdatesEnabled(true);
-    m_sinceRepaint.restart();
+    m_sincePaint.restart();
+    m_releasing = true;
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(m_window, &request);
+    m_releasing = false;
 }

@@ -6,23 +6,26 @@
 
 class QWidget;
 
-// Limits how often a window repaints while data streams in. A scale can send hundreds of
-// readings a second; painting each one costs far more than handling it and no one can read
-// them that fast. A change that comes within the interval after the last repaint is drawn
-// with the next one, at most one interval later.
+// Paints a window at most once a frame while data streams in. A scale can send hundreds of
+// readings a second and every handler ends by letting waiting messages run, painting among
+// them; no screen shows more than a frame's worth. A repaint that comes within a frame of the
+// last one is held back, its dirty region kept, and done at the start of the next frame, so
+// the screen is at most one frame behind. Only painting waits: clicks, keys and the handlers
+// themselves run as they come.
 class RepaintThrottle : public QObject {
     Q_OBJECT
 public:
-    explicit RepaintThrottle(QWidget *window, int intervalMs = 20);
+    explicit RepaintThrottle(QWidget *window, int frameMs = 16);
 
-    // Call before changing what the window shows.
-    void changing();
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void resume();
+    void paintNow();
 
     QWidget *m_window;
-    int m_intervalMs;
-    QElapsedTimer m_sinceRepaint;
-    QTimer m_resume;
+    int m_frameMs;
+    QElapsedTimer m_sincePaint;
+    QTimer m_nextFrame;
+    bool m_releasing = false;
 };

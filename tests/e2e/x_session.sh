@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
-# Runs the operator's scenario against the built program on a real X server of its own, with
-# a window manager, a session bus and the accessibility bus, in the locale given.
-# Usage: session.sh VEZORA_EXECUTABLE LOCALE
+# Runs a command on a real X server of its own, with a window manager, a session bus and the
+# accessibility bus: the desktop an operator has, for the end-to-end suite and the benchmarks.
+# Usage: x_session.sh COMMAND [ARGUMENT...]
 set -euo pipefail
-exe=$1
-locale=$2
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 for tool in Xvfb openbox xdotool xclip dbus-launch /usr/libexec/at-spi-bus-launcher; do
     if ! command -v "$tool" >/dev/null; then
@@ -51,7 +48,5 @@ done
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
 pids+=($!)
 
-export LC_ALL=$locale
 unset QT_QPA_PLATFORM
-# The accessibility packages live with Debian's own interpreter.
-/usr/bin/python3 "$here/operator_session.py" "$exe" "$locale"
+"$@"
