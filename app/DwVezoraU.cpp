@@ -154,6 +154,10 @@ TDwVezora::TDwVezora(QWidget *parent)
     lblMemo1 = makeLabel(this, "lblMemo1", kEmptyCaption, 80, 177, lastValueFont);
     for (QLabel *label : {lblMemo1, lblMemo2, lblMemo3})
         paintRed(label);
+    // These two reach a pixel into the list above them; beneath it, a list that scrolls does
+    // not repaint them with every frame. Their text starts lower and stays in view.
+    lblMemo1->stackUnder(Memo1);
+    lblMemo3->stackUnder(Memo3);
 
     // What a screen reader says: each list by the heading above it, the box by what it
     // holds, the result labels (read by their text) by what they report.

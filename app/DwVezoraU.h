@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LineBuffer.h"
+#include "TimeStamp.h"
 #include "TextCodec.h"
 
 #include <QDateTime>
@@ -65,5 +66,5 @@ private:
     SerialPorts *m_ports = nullptr;
     LineBuffer GenelDeger;
     TextDecoder m_decoder;
-    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> m_clock = localNow;
 };

@@ -22,7 +22,7 @@ constexpr int kMargin = 4;
 // A paragraph longer than this is laid out in slices: laying out one paragraph of megabytes
 // as a whole costs more than quadratic time where nothing in it allows a line break.
 constexpr qsizetype kPieceLength = 1024;
-constexpr size_t kCachedLayouts = 96;
+constexpr qsizetype kCachedLayouts = 512;
 
 // Characters a text layout would break lines at or draw as nothing.
 QChar shownAs(QChar c)
@@ -56,12 +56,6 @@ bool isWordCharacter(QChar c)
 }
 
 } // namespace
-
-struct MemoEdit::CacheEntry {
-    qsizetype line;
-    qsizetype start;
-    std::shared_ptr<QTextLayout> layout;
-};
 
 // What a screen reader reads: the text as shown, lines ended by "\n".
 class MemoEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -139,6 +133,8 @@ MemoEdit::MemoEdit(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    if (parent)
+        watchPaints();
 }
 
 MemoEdit::~MemoEdit() = default;
@@ -158,32 +154,61 @@ void MemoEdit::appendLine(const QString &line)
         m_caret = endPosition();
     if (anchorAtEnd)
         m_anchor = endPosition();
-    // Lines before the last are untouched: their layouts stay good.
-    m_cache.erase(std::remove_if(m_cache.begin(), m_cache.end(),
-                                 [&](const CacheEntry &e) { return e.line >= last; }),
-                  m_cache.end());
     // The newest line is the one the operator is watching for.
     // Lines added at the end of a view that ends at its bottom edge keep it so.
     const bool scrollsUp = m_following && m_bottomAligned && !endsTypedLine && isVisible();
     m_following = true;
     m_shownValid = false;
     if (!scrollsUp) {
+        m_pendingScroll = 0;
         viewport()->update();
         return;
     }
-    // What is on screen moves up by the new line's height and only the bottom is drawn anew:
-    // the new line, and the empty last line it pushes down.
-    int added = 0;
+    // What is on screen moves up by the new line's height and only the bottom is drawn anew.
+    // The move is made once, just before the window paints, for all lines added meanwhile.
+    if (m_pendingScroll == 0) {
+        watchPaints();
+        // Nothing else may change on screen: ask for the paint the move needs.
+        QCoreApplication::postEvent(window(), new QEvent(QEvent::UpdateRequest),
+                                    Qt::LowEventPriority);
+    }
     for (const Piece &piece : piecesOf(m_lines.count() - 2))
-        added += heightOf(piece);
+        m_pendingScroll += heightOf(piece);
+}
+
+// The move is made when the window really paints. Installed while the window is being built,
+// this filter runs after any installed later, such as one that holds repaints back.
+void MemoEdit::watchPaints()
+{
+    if (m_watchingPaint)
+        return;
+    window()->installEventFilter(this);
+    m_watchingPaint = true;
+}
+
+bool MemoEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window() && event->type() == QEvent::UpdateRequest)
+        scrollPending();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void MemoEdit::scrollPending()
+{
+    const int added = std::exchange(m_pendingScroll, 0);
+    if (added == 0)
+        return;
+    // The margin below the text stays as it is: the window's labels may overlap it, and a
+    // scroll or repaint under another widget costs a repaint of that widget too.
+    const QRect text(0, 0, viewport()->width(), viewport()->height() - kMargin);
     const int bottomRows = added + heightOf(piecesOf(m_lines.count() - 1).back());
-    if (added >= viewport()->height()) {
+    if (bottomRows >= text.height()) {
         viewport()->update();
         return;
     }
-    viewport()->scroll(0, -added);
-    viewport()->update(0, viewport()->height() - kMargin - bottomRows, viewport()->width(),
-                       bottomRows + kMargin);
+    viewport()->scroll(0, -added, text);
+    // The rows that came in, and the empty last line they pushed down.
+    viewport()->update(0, text.bottom() + 1 - bottomRows, text.width(), bottomRows);
 }
 
 QString MemoEdit::text() const
@@ -288,13 +313,14 @@ std::vector<MemoEdit::Piece> MemoEdit::piecesOf(qsizetype lineIndex) const
     return pieces;
 }
 
+// Layouts are kept by the text they show: a scale repeats its readings, and the log lines of
+// one second differ in nothing, so most lines are drawn from a layout made for an earlier one.
 std::shared_ptr<QTextLayout> MemoEdit::layoutOf(const Piece &piece)
 {
-    for (const CacheEntry &entry : m_cache)
-        if (entry.line == piece.line && entry.start == piece.start)
-            return entry.layout;
-    auto layout = std::make_shared<QTextLayout>(
-        shown(m_lines.line(piece.line).mid(piece.start, piece.end - piece.start)), font());
+    const QString text = shown(m_lines.line(piece.line).mid(piece.start, piece.end - piece.start));
+    if (const auto found = m_layouts.constFind(text); found != m_layouts.cend())
+        return found.value();
+    auto layout = std::make_shared<QTextLayout>(text, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);
@@ -308,9 +334,9 @@ std::shared_ptr<QTextLayout> MemoEdit::layoutOf(const Piece &piece)
         y += row.height();
     }
     layout->endLayout();
-    if (m_cache.size() >= kCachedLayouts)
-        m_cache.erase(m_cache.begin());
-    m_cache.push_back({piece.line, piece.start, layout});
+    if (m_layouts.size() >= kCachedLayouts)
+        m_layouts.clear();
+    m_layouts.insert(text, layout);
     return layout;
 }
 
@@ -367,7 +393,7 @@ void MemoEdit::layOutScreen()
 
 void MemoEdit::contentChanged()
 {
-    m_cache.clear();
+    m_pendingScroll = 0;
     m_shownValid = false;
     viewport()->update();
 }
@@ -514,14 +540,17 @@ void MemoEdit::paintEvent(QPaintEvent *event)
 void MemoEdit::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    m_layouts.clear();
     contentChanged();
 }
 
 void MemoEdit::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_layouts.clear();
         contentChanged();
+    }
 }
 
 void MemoEdit::focusInEvent(QFocusEvent *event)

@@ -3,6 +3,7 @@
 #include "LineStore.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -66,6 +67,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // A stretch of one line laid out on its own: a paragraph between CR LFs, or a slice of a
@@ -89,6 +91,8 @@ private:
     void ensureCaretShown();
     void scrollRows(int rows);
     void contentChanged();
+    void scrollPending();
+    void watchPaints();
 
     void insertText(const QString &text);
     void removeSelection();
@@ -113,7 +117,8 @@ private:
     std::vector<Shown> m_shown;
     bool m_shownValid = false;
     bool m_bottomAligned = false; // the end fills the view to its bottom edge
-    // Layouts of recently shown pieces; emptied when the width or the text changes.
-    struct CacheEntry;
-    std::vector<CacheEntry> m_cache;
+    int m_pendingScroll = 0;      // pixels the text has moved up since the last paint
+    bool m_watchingPaint = false;
+    // Layouts by the text they show; emptied when the width or the font changes.
+    QHash<QString, std::shared_ptr<QTextLayout>> m_layouts;
 };

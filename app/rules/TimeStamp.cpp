@@ -9,3 +9,15 @@ QString timeStamp(const QDateTime &moment, const FormatSettings &settings)
         return date;
     return date + u' ' + settings.locale.toString(moment.time(), settings.longTimePattern);
 }
+
+QDateTime localNow()
+{
+    static qint64 second = -1;
+    static int offset = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now / 1000 != second) {
+        second = now / 1000;
+        offset = QDateTime::fromMSecsSinceEpoch(now).offsetFromUtc();
+    }
+    return QDateTime::fromMSecsSinceEpoch(now, Qt::OffsetFromUTC, offset);
+}
