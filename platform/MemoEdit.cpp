@@ -405,12 +405,21 @@ void MemoEdit::scrollRows(int rows)
     if (m_shown.empty())
         return;
     if (m_following) {
-        const Shown &first = m_shown.front();
-        m_top = first.piece;
+        // The first row shown whole becomes the top; one cut by the edge stays above it.
+        m_top = m_shown.front().piece;
         m_topRow = 0;
-        while (m_topRow + 1 < first.layout->lineCount() &&
-               first.y + first.layout->lineAt(m_topRow).y() < kMargin)
-            ++m_topRow;
+        bool found = false;
+        for (const Shown &s : m_shown) {
+            for (int row = 0; row < s.layout->lineCount() && !found; ++row) {
+                if (s.y + s.layout->lineAt(row).y() >= kMargin - 1) {
+                    m_top = s.piece;
+                    m_topRow = row;
+                    found = true;
+                }
+            }
+            if (found)
+                break;
+        }
         m_following = false;
     }
     for (; rows < 0; ++rows) {
@@ -488,7 +497,11 @@ void MemoEdit::ensureCaretShown()
         if (row.isValid() && s.y + row.y() >= 0 && s.y + row.y() + row.height() <= bottom + kMargin)
             return;
     }
-    // Bring the caret's row to the top, then back up until it is the last row shown.
+    // A caret above the view brings its row to the top; one below, to the bottom: the view
+    // moves no further than it must.
+    const bool above = !m_shown.empty() &&
+                       Position{m_caret.line, m_caret.column} <
+                           Position{m_shown.front().piece.line, m_shown.front().piece.end};
     for (const Piece &piece : piecesOf(m_caret.line)) {
         if (m_caret.column >= piece.start && m_caret.column <= piece.end) {
             m_top = piece;
@@ -499,6 +512,10 @@ void MemoEdit::ensureCaretShown()
     }
     m_following = false;
     m_shownValid = false;
+    if (above) {
+        viewport()->update();
+        return;
+    }
     const int rowHeight = std::max(1, fontMetrics().lineSpacing());
     scrollRows(-std::max(0, (bottom - kMargin) / rowHeight - 1));
 }

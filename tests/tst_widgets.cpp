@@ -4,7 +4,14 @@
 #include "ScaleWindow.h"
 #include "TestMain.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -19,6 +26,12 @@ private slots:
     void memoKeepsEveryCharacter();
     void memoAppendsAtTheEnd();
     void memoEndsATypedLineFirst();
+    void memoEditsAsATextBox_data();
+    void memoEditsAsATextBox();
+    void memoCopiesWhatTheScaleSent();
+    void memoScrollsAndFollowsTheEnd();
+    void memoDrawsTheSameAfterScrollingAsAfresh();
+    void memoShowsAHugeLine();
     void calcEditShowsValue_data();
     void calcEditShowsValue();
     void calcEditWithFocus();
@@ -72,6 +85,164 @@ void WidgetsTest::memoEndsATypedLineFirst()
     QTest::keyClicks(&memo, QStringLiteral("open"));
     memo.appendLine(QStringLiteral("Port Açıldı."));
     QCOMPARE(memo.text(), QStringLiteral("GELEN VERİ YOK !\r\nnot\r\nopen\r\nPort Açıldı.\r\n"));
+}
+
+void WidgetsTest::memoEditsAsATextBox_data()
+{
+    QTest::addColumn<QStringList>("lines"); // appended first
+    QTest::addColumn<bool>("readOnly");
+    // Keys: <END> end of text, <HOME> start of text, <L> <R> <SL> <SR> caret (with shift),
+    // <BS> <DEL> <RET> <ALL> <CUT> <PASTE>; any other character is typed.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("typed at the end") << QStringList{"ab"} << false << "<END>cd"
+                                      << "ab\r\ncd";
+    QTest::newRow("Enter splits a line") << QStringList{"ab"} << false << "<HOME><R>X<RET>"
+                                         << "aX\r\nb\r\n";
+    QTest::newRow("backspace joins lines") << QStringList{"ab"} << false << "<END><BS>"
+                                           << "ab";
+    QTest::newRow("a CR LF inside a line is deleted whole")
+        << QStringList{"1\r\n2"} << false << "<HOME><R><DEL>"
+        << "12\r\n";
+    QTest::newRow("the caret steps over a CR LF") << QStringList{"1\r\n2"} << false
+                                                  << "<HOME><R><R>x"
+                                                  << "1\r\nx2\r\n";
+    QTest::newRow("select all, then type") << QStringList{"ab", "cd"} << false << "<ALL>z"
+                                           << "z";
+    QTest::newRow("cut and paste") << QStringList{"ab"} << false << "<HOME><SR><SR><CUT><END><PASTE>"
+                                   << "\r\nab";
+    QTest::newRow("selection across lines removed") << QStringList{"ab", "cd"} << false
+                                                    << "<HOME><R><SR><SR><SR><BS>"
+                                                    << "ad\r\n";
+    QTest::newRow("read-only takes no typing") << QStringList{"ab"} << true << "<ALL>z<BS><RET>"
+                                               << "ab\r\n";
+}
+
+void WidgetsTest::memoEditsAsATextBox()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+
+    MemoEdit memo;
+    memo.resize(273, 99);
+    memo.show();
+    for (const QString &line : lines)
+        memo.appendLine(line);
+    memo.setReadOnly(readOnly);
+    memo.setFocus();
+    const QList<QPair<QString, std::function<void()>>> named = {
+        {"<END>", [&] { QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier); }},
+        {"<HOME>", [&] { QTest::keyClick(&memo, Qt::Key_Home, Qt::ControlModifier); }},
+        {"<SL>", [&] { QTest::keyClick(&memo, Qt::Key_Left, Qt::ShiftModifier); }},
+        {"<SR>", [&] { QTest::keyClick(&memo, Qt::Key_Right, Qt::ShiftModifier); }},
+        {"<L>", [&] { QTest::keyClick(&memo, Qt::Key_Left); }},
+        {"<R>", [&] { QTest::keyClick(&memo, Qt::Key_Right); }},
+        {"<BS>", [&] { QTest::keyClick(&memo, Qt::Key_Backspace); }},
+        {"<DEL>", [&] { QTest::keyClick(&memo, Qt::Key_Delete); }},
+        {"<RET>", [&] { QTest::keyClick(&memo, Qt::Key_Return); }},
+        {"<ALL>", [&] { QTest::keyClick(&memo, Qt::Key_A, Qt::ControlModifier); }},
+        {"<CUT>", [&] { QTest::keyClick(&memo, Qt::Key_X, Qt::ControlModifier); }},
+        {"<PASTE>", [&] { QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier); }},
+    };
+    for (qsizetype i = 0; i < keys.size();) {
+        const auto key = std::find_if(named.begin(), named.end(),
+                                      [&](const auto &k) { return keys.mid(i).startsWith(k.first); });
+        if (key != named.end()) {
+            key->second();
+            i += key->first.size();
+        } else {
+            QTest::keyClicks(&memo, keys.mid(i, 1));
+            ++i;
+        }
+    }
+    QCOMPARE(memo.text(), text);
+}
+
+void WidgetsTest::memoCopiesWhatTheScaleSent()
+{
+    MemoEdit memo;
+    memo.appendLine(QStringLiteral("GELEN VERİ YOK !"));
+    const QString reading = QStringLiteral("\u0002+1.5kg") + QChar(0) +
+                            QStringLiteral("\r\n\r - 7.03.2026");
+    memo.appendLine(reading);
+    memo.setSelection({0, 6}, {1, reading.size()});
+    QCOMPARE(memo.selectedText(), QStringLiteral("VERİ YOK !\r\n") + reading);
+    memo.setFocus();
+    QTest::keyClick(&memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("VERİ YOK !\r\n") + reading);
+    // What it shows: the line break of the CR LF, pictures for the rest.
+    QCOMPARE(memo.displayText(),
+             QStringLiteral("GELEN VERİ YOK !\n\u2402+1.5kg\u2400\n\u240D - 7.03.2026\n"));
+}
+
+void WidgetsTest::memoScrollsAndFollowsTheEnd()
+{
+    MemoEdit memo;
+    memo.resize(273, 99);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    for (int i = 0; i < 100; ++i)
+        memo.appendLine(QStringLiteral("line %1").arg(i));
+    // Where a click on the second row lands tells which lines are shown.
+    auto lineOnSecondRow = [&] {
+        QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, QPoint(10, 24));
+        return memo.caret().line;
+    };
+    const qsizetype followed = lineOnSecondRow();
+    QVERIFY2(followed > 90 && followed < 100, qPrintable(QString::number(followed)));
+    QWheelEvent up(QPointF(20, 20), memo.mapToGlobal(QPointF(20, 20)), {}, {0, 120}, Qt::NoButton,
+                   {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(memo.viewport(), &up);
+    QCOMPARE(lineOnSecondRow(), followed - QApplication::wheelScrollLines());
+    // A new line brings the end back into view.
+    memo.appendLine(QStringLiteral("line 100"));
+    QCOMPARE(lineOnSecondRow(), followed + 1);
+    QTest::keyClick(&memo, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(lineOnSecondRow(), 1);
+}
+
+void WidgetsTest::memoDrawsTheSameAfterScrollingAsAfresh()
+{
+    QWidget window;
+    window.resize(300, 120);
+    auto *memo = new MemoEdit(&window);
+    memo->setGeometry(10, 10, 273, 99);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Lines of one, two and three rows, painted as they come in bursts, as from a scale.
+    for (int i = 0; i < 60; ++i) {
+        memo->appendLine(i % 3 == 0   ? QStringLiteral("%1 kısa").arg(i)
+                         : i % 3 == 1 ? QStringLiteral("%1 bir\r\niki").arg(i)
+                                      : QStringLiteral("%1 ").arg(i) + QString(60, u'x'));
+        if (i % 2 == 1)
+            QTest::qWait(20);
+    }
+    QTest::qWait(50);
+    const QImage onScreen = window.screen()->grabWindow(window.winId()).toImage();
+    const QImage fresh = window.grab().toImage();
+    QCOMPARE(onScreen.convertToFormat(QImage::Format_RGB32).copy(memo->geometry()),
+             fresh.convertToFormat(QImage::Format_RGB32).copy(memo->geometry()));
+}
+
+void WidgetsTest::memoShowsAHugeLine()
+{
+    // A scale left on the wrong rate: megabytes without a blank, then "kg".
+    MemoEdit memo;
+    memo.resize(273, 99);
+    memo.show();
+    const QString huge = QString(2'000'000, QChar(0xFFFD)) + QStringLiteral("kg");
+    memo.appendLine(huge);
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    memo.repaint();
+    QCOMPARE(memo.text(), huge + kCrLf);
+    memo.setFocus();
+    QTest::keyClick(&memo, Qt::Key_Home, Qt::ControlModifier);
+    memo.repaint();
+    QTest::keyClick(&memo, Qt::Key_PageDown);
+    QCOMPARE(memo.caret().line, 0);
 }
 
 void WidgetsTest::calcEditShowsValue_data()
