@@ -15,6 +15,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -140,9 +141,10 @@ void CommPort::Open()
     ++m_session;
     m_pending.clear();
     m_readError = 0;
+    m_readErrorReported = false;
+    m_arrivedMeanwhile = false;
+    m_deliveryQueued = false;
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
-    // A port reopened by a handler waits for that notification to end before it speaks.
-    m_notifier->setEnabled(!m_inNotification);
     connect(m_notifier, &QSocketNotifier::activated, this,
             [this] { guarded([this] { onReadable(); }); });
 }
@@ -168,6 +170,8 @@ void CommPort::closeDevice() noexcept
     m_fd = -1;
     m_pending.clear();
     m_readError = 0;
+    m_readErrorReported = false;
+    m_arrivedMeanwhile = false;
 }
 
 QByteArray CommPort::ReadText()
@@ -184,10 +188,11 @@ void CommPort::drainInto(QByteArray &bytes)
     char buffer[4096];
     // A line that delivers faster than it is read would keep this loop going for ever; what
     // is left waits for the next notification.
-    while (bytes.size() < kMaxChunk) {
+    for (qsizetype taken = 0; taken < kMaxChunk;) {
         const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
         if (n > 0) {
             bytes.append(buffer, n);
+            taken += n;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -200,14 +205,49 @@ void CommPort::drainInto(QByteArray &bytes)
     }
 }
 
+// Bytes are taken off the device whenever it has some, even while a handler runs (and
+// perhaps a dialog inside it): a real port's queue is a few kilobytes and overflows within a
+// second. Only their delivery waits for the running handler to return; then what came
+// meanwhile is delivered as one chunk, in order. The handler is called from a queued call,
+// not from the notifier itself: the event loop does not let a notifier fire again inside its
+// own dispatch, so a dialog in the handler would otherwise leave the device unread.
 void CommPort::onReadable()
 {
     if (!m_notifier)
         return;
-    const quint64 session = m_session;
-    m_notifier->setEnabled(false);
     drainInto(m_pending);
+    // A device that is gone reads as ready for ever: stop listening, report it once.
+    if (m_readError)
+        m_notifier->setEnabled(false);
+    if (m_inNotification) {
+        m_arrivedMeanwhile = true;
+        return;
+    }
+    queueDelivery();
+}
+
+void CommPort::queueDelivery()
+{
+    if (std::exchange(m_deliveryQueued, true))
+        return;
+    const quint64 session = m_session;
+    QMetaObject::invokeMethod(
+        this,
+        [this, session] {
+            m_deliveryQueued = false;
+            if (session == m_session)
+                guarded([this] { deliver(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void CommPort::deliver()
+{
+    if (!Active() || m_inNotification)
+        return;
+    const quint64 session = m_session;
     if (!m_pending.isEmpty()) {
+        m_arrivedMeanwhile = false;
         m_inNotification = true;
         struct Leave {
             bool &flag;
@@ -215,15 +255,13 @@ void CommPort::onReadable()
         } leave{m_inNotification};
         emit RxChar(this, static_cast<int>(m_pending.size()));
     }
-    if (!Active() || session != m_session) {
-        // Closed, or closed and opened again, by the handler: the new session starts now.
-        if (m_notifier)
-            m_notifier->setEnabled(true);
+    // Closed, or closed and opened again, by the handler: the new session starts afresh.
+    if (!Active() || session != m_session)
+        return;
+    if (std::exchange(m_arrivedMeanwhile, false) && !m_pending.isEmpty()) {
+        queueDelivery();
         return;
     }
-    if (m_readError) {
-        // The notifier stays off: a lost device is reported once, not on every poll.
+    if (m_readError && !std::exchange(m_readErrorReported, true))
         throw systemError(QStringLiteral("Read error"), m_readError);
-    }
-    m_notifier->setEnabled(true);
 }

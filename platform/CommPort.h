@@ -10,7 +10,8 @@ class QSocketNotifier;
 // The serial port the scale is attached to. Receive notifications arrive on the thread that
 // owns the port, only while bytes are waiting, and never overlap or nest: the next one is
 // signalled only after the current handler has returned, even if that handler runs a
-// nested event loop. Failures are thrown as EVaCommError; the port never shows anything.
+// nested event loop. Meanwhile the bytes are still taken off the device, so the device's
+// queue never overflows. Failures are thrown as EVaCommError; the port never shows anything.
 class CommPort : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +53,8 @@ signals:
 
 private:
     void onReadable();
+    void deliver();
+    void queueDelivery();
     void drainInto(QByteArray &bytes);
     void closeDevice() noexcept;
 
@@ -64,5 +67,8 @@ private:
     QPointer<QSocketNotifier> m_notifier;
     QByteArray m_pending;
     int m_readError = 0; // errno of a failed read; the device is gone until closed
+    bool m_readErrorReported = false;
     bool m_inNotification = false;
+    bool m_arrivedMeanwhile = false; // bytes came while a handler ran
+    bool m_deliveryQueued = false;
 };

@@ -12,7 +12,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -87,6 +89,7 @@ private slots:
     void cancelWritesNothing();
     void offersTheLastPathAgain();
     void takesReadingsWhileTheDialogIsOpen();
+    void drainsTheLineWhileADialogRunsInsideAReading();
     void reportsFailures_data();
     void reportsFailures();
     void showsAFailedSaveAndSavesAgain();
@@ -192,6 +195,40 @@ void SaveListTest::takesReadingsWhileTheDialogIsOpen()
                          }),
              QString());
     QVERIFY(contents(path).endsWith(("\r - " + stamp + "\r\n").toUtf8()));
+}
+
+void SaveListTest::drainsTheLineWhileADialogRunsInsideAReading()
+{
+    Window window;
+    window.clickButton1();
+    // The click reaches the window inside the message pump that ends a reading, so the
+    // dialog's own loop runs inside the receive notification.
+    bool clicked = false;
+    connect(window.w.get(), &QWidget::windowTitleChanged, window.w.get(), [&] {
+        if (!std::exchange(clicked, true))
+            QMetaObject::invokeMethod(window.w->Button2, &QPushButton::click, Qt::QueuedConnection);
+    });
+    const QByteArray digits = QByteArray("1234567890").repeated(100);
+    QSignalSpy delivered(window.port(), &CommPort::RxChar);
+    int drained = 0;
+    qsizetype deliveredBeforeClosing = -1;
+    ModalAnswer dialog([&](QWidget *modal) {
+        // Five times what a serial port's queue holds: the program must keep taking it.
+        for (int i = 0; i < 20 && window.scale.writeTaken(digits, 2000); ++i)
+            ++drained;
+        deliveredBeforeClosing = delivered.count();
+        static_cast<QDialog *>(modal)->reject();
+    });
+    QVERIFY(window.send("5kg"));
+    QVERIFY(window.send("\r"));
+    QTRY_VERIFY(dialog.answered());
+    QCOMPARE(drained, 20);
+    // Delivered once the reading's handler returned: all of it, in order, as one chunk.
+    // The spy hears of the running notification only once its handler returns: one for
+    // that, one for what came meanwhile.
+    QTRY_COMPARE(delivered.count(), deliveredBeforeClosing + 2);
+    window.scale.write("\r");
+    QTRY_COMPARE(window.w->lblMemo1->text(), QString::fromLatin1(digits.repeated(20) + "\r"));
 }
 
 void SaveListTest::reportsFailures_data()

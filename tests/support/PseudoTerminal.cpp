@@ -1,9 +1,13 @@
 #include "PseudoTerminal.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QTest>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <poll.h>
 #include <pty.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
@@ -35,6 +39,25 @@ void PseudoTerminal::write(const QByteArray &bytes)
             throw std::runtime_error("write to pseudo-terminal failed");
         done += n;
     }
+}
+
+bool PseudoTerminal::writeTaken(const QByteArray &bytes, int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        pollfd room{m_master, POLLOUT, 0};
+        if (::poll(&room, 1, 0) == 1) {
+            const ssize_t n = ::write(m_master, bytes.constData() + done, 1);
+            if (n > 0)
+                done += n;
+            continue;
+        }
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return QTest::qWaitFor([&] { return queued() == 0; }, int(deadline.remainingTime()));
 }
 
 int PseudoTerminal::queued() const

@@ -16,6 +16,9 @@ public:
 
     QString slavePath() const { return m_slavePath; }
     void write(const QByteArray &bytes);
+    // Writes while letting this thread's events run, for a program in this same process that
+    // must take the bytes for the write to go on; false when it took too little in time.
+    bool writeTaken(const QByteArray &bytes, int milliseconds);
     // Bytes written but not yet read by the program.
     int queued() const;
     termios lineSettings() const;
