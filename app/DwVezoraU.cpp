@@ -45,21 +45,35 @@ W *place(W *widget, const char *name, int left, int top, int width, int height)
     return widget;
 }
 
+// A caption shows at most this much of a reading; the lists keep all of it. A scale left on
+// the wrong baud rate can make one reading of megabytes, which a label or a title bar cannot
+// show and would take seconds to lay out.
+constexpr qsizetype kCaptionCharacters = 1000;
+
+QString captionOf(const QString &text)
+{
+    if (text.size() <= kCaptionCharacters)
+        return text;
+    return text.left(kCaptionCharacters) + QChar(0x2026);
+}
+
 // Labels size themselves to their text.
 void setCaption(QLabel *label, const QString &text)
 {
+    const QString shown = captionOf(text);
     // A scale repeats itself: an unchanged caption costs no layout and no repaint.
-    if (label->text() == text)
+    if (label->text() == shown)
         return;
-    label->setText(text);
+    label->setText(shown);
     label->adjustSize();
 }
 
 // Qt reads "[*]" in a title as the place of its "modified" marker and drops it; a doubled
 // one stands for itself.
-void setLiteralTitle(QWidget *window, QString text)
+void setLiteralTitle(QWidget *window, const QString &text)
 {
-    window->setWindowTitle(text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+    window->setWindowTitle(
+        captionOf(text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top,

@@ -6,7 +6,9 @@
 #include <QTest>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -44,20 +46,20 @@ void PseudoTerminal::write(const QByteArray &bytes)
 bool PseudoTerminal::writeTaken(const QByteArray &bytes, int milliseconds)
 {
     QDeadlineTimer deadline(milliseconds);
+    const int flags = ::fcntl(m_master, F_GETFL);
+    ::fcntl(m_master, F_SETFL, flags | O_NONBLOCK);
     qsizetype done = 0;
-    while (done < bytes.size()) {
-        pollfd room{m_master, POLLOUT, 0};
-        if (::poll(&room, 1, 0) == 1) {
-            const ssize_t n = ::write(m_master, bytes.constData() + done, 1);
-            if (n > 0)
-                done += n;
-            continue;
-        }
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (done < bytes.size() && !deadline.hasExpired()) {
+        const ssize_t n = ::write(m_master, bytes.constData() + done,
+                                  size_t(std::min<qsizetype>(bytes.size() - done, 4096)));
+        if (n > 0)
+            done += n;
+        else
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    return QTest::qWaitFor([&] { return queued() == 0; }, int(deadline.remainingTime()));
+    ::fcntl(m_master, F_SETFL, flags);
+    return done == bytes.size() &&
+           QTest::qWaitFor([&] { return queued() == 0; }, int(deadline.remainingTime()));
 }
 
 int PseudoTerminal::queued() const

@@ -1,0 +1,118 @@
+// How long the window is busy with one very long reading: a scale left on the wrong baud
+// rate fills the buffer for minutes, and when "kg" finally comes the whole backlog is one
+// reading. For each kind of garbage and each size, the bytes are streamed into the real
+// window (offscreen) through a pseudo-terminal, then "kg" and a lone carriage return complete
+// the reading; printed is the time from that carriage return until the window has shown the
+// reading and painted, and the longest the event loop was held up while the bytes came in.
+//
+//   build-test/bench/bench_longline [largest size, default 10000000] [kind]
+
+#include "CommPort.h"
+#include "DwVezoraU.h"
+#include "FormatSettings.h"
+#include "PseudoTerminal.h"
+#include "VezoraApplication.h"
+#include "WrapButton.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+template <typename... Args>
+void print(const char *format, Args... args)
+{
+    std::fputs(QString::asprintf(format, args...).toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QByteArray garbage(const QByteArray &kind, qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    if (kind == "NUL")
+        return bytes;
+    QRandomGenerator random(7);
+    for (qsizetype i = 0; i < size; ++i) {
+        if (kind == "0x80-0xFF")
+            bytes[i] = char(0x80 + i % 0x80);
+        else if (kind == "digits")
+            bytes[i] = char('0' + i % 10);
+        else { // random, without the "k" or lone CR that would complete the reading early
+            const char byte = char(random.bounded(256));
+            bytes[i] = byte == 'k' || byte == '\r' ? 'x' : byte;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Random bytes decode to characters of every script; the toolkit's font warnings about
+    // them would bury the figures.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    VezoraApplication app(argc, argv);
+    const qsizetype largest = argc > 1 ? QByteArray(argv[1]).toLongLong() : 10'000'000;
+    FormatSettings::setCurrent(FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR"))));
+
+    // The longest the event loop went without running a 5 ms timer: what a click would wait.
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestStall = std::max(longestStall, sinceTick.restart());
+    });
+
+    print("%-10s %10s %14s %16s\n", "kind", "bytes", "shown in ms", "longest stall ms");
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    for (const QByteArray kind : {"NUL", "0x80-0xFF", "digits", "random"}) {
+        if (!only.isEmpty() && kind != only)
+            continue;
+        for (qsizetype size = 10'000; size <= largest; size *= 10) {
+            PseudoTerminal scale;
+            TDwVezora window;
+            window.ComboBox1->setEditText(scale.slavePath());
+            window.show();
+            window.Button1->click();
+            auto *port = window.findChild<CommPort *>(QStringLiteral("cpTartim"));
+            long delivered = 0;
+            QObject::connect(port, &CommPort::RxChar, [&] { ++delivered; });
+
+            sinceTick.start();
+            longestStall = 0;
+            ticker.start(5);
+            const QByteArray body = garbage(kind, size);
+            for (qsizetype at = 0; at < body.size(); at += 65536) {
+                if (!scale.writeTaken(body.mid(at, 65536), 60000)) {
+                    print("the window stopped taking bytes\n");
+                    return 1;
+                }
+            }
+            // "kg" must be in the buffer before the lone carriage return comes.
+            const long before = delivered;
+            scale.writeTaken("kg", 60000);
+            while (delivered == before)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QElapsedTimer shown;
+            shown.start();
+            scale.write("\r");
+            while (window.lblMemo1->text() == QStringLiteral("..."))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            window.repaint();
+            const double ms = shown.nsecsElapsed() / 1e6;
+            ticker.stop();
+            print("%-10s %10lld %14.1f %16lld\n", kind.constData(), static_cast<long long>(size), ms,
+                  static_cast<long long>(longestStall));
+        }
+    }
+    return 0;
+}
