@@ -9,6 +9,7 @@
 #include "ListFile.h"
 #include "MemoEdit.h"
 #include "NumberText.h"
+#include "PlainIconProvider.h"
 #include "ReadingCleaner.h"
 #include "RepaintThrottle.h"
 #include "SerialPorts.h"
@@ -150,6 +151,8 @@ TDwVezora::TDwVezora(QWidget *parent)
     SaveDialog1->setOption(QFileDialog::HideNameFilterDetails);
     // The file is replaced without a question, and named exactly as typed.
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+    static PlainIconProvider iconsByKind;
+    SaveDialog1->setIconProvider(&iconsByKind);
     Label2 = makeLabel(this, "Label2", QStringLiteral("Gelen Veriler"), 80, 64, headingFont);
     Label3 = makeLabel(this, "Label3", QStringLiteral("Temizlenmiş Veri"), 80, 232, headingFont);
     Label4 =

@@ -2,10 +2,15 @@
 
 #include "EVaCommError.h"
 
+#include <climits>
+
 namespace {
 
 constexpr int kArgumentCount = 1;
 constexpr int kArgumentValue = 0;
+// No path is longer than the system's limit, so no field needs to be: a width of a billion
+// would build a gigabyte before the open could fail with ENAMETOOLONG.
+constexpr int kLongestField = PATH_MAX + 1;
 
 bool isDigit(QChar c)
 {
@@ -39,7 +44,7 @@ QString formatPortName(const QString &pattern)
         }
         int value = 0;
         for (; i < n && isDigit(pattern[i]); ++i)
-            value = qMin(value * 10 + (pattern[i].unicode() - u'0'), 1 << 20);
+            value = qMin(value * 10 + (pattern[i].unicode() - u'0'), kLongestField);
         return value;
     };
 

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QAbstractFileIconProvider>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +21,9 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +93,7 @@ private slots:
     void offersTheLastPathAgain();
     void takesReadingsWhileTheDialogIsOpen();
     void drainsTheLineWhileADialogRunsInsideAReading();
+    void namesFilesInTheDialogWithoutReadingThem();
     void reportsFailures_data();
     void reportsFailures();
     void showsAFailedSaveAndSavesAgain();
@@ -228,7 +232,27 @@ void SaveListTest::drainsTheLineWhileADialogRunsInsideAReading()
     // that, one for what came meanwhile.
     QTRY_COMPARE(delivered.count(), deliveredBeforeClosing + 2);
     window.scale.write("\r");
-    QTRY_COMPARE(window.w->lblMemo1->text(), QString::fromLatin1(digits.repeated(20) + "\r"));
+    QTRY_VERIFY(window.w->Memo1->text().contains(QString::fromLatin1(digits.repeated(20) + "\r - ")));
+}
+
+void SaveListTest::namesFilesInTheDialogWithoutReadingThem()
+{
+    // Reading these waits for ever: a pipe with no writer, the kernel's log.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    Window window;
+    const QAbstractFileIconProvider *provider = window.w->SaveDialog1->iconProvider();
+    QVERIFY(provider);
+    for (const QString &path : {fifo, QStringLiteral("/proc/kmsg")}) {
+        auto named = std::make_shared<std::atomic<bool>>(false);
+        std::thread([provider, path, named] {
+            provider->icon(QFileInfo(path));
+            provider->type(QFileInfo(path));
+            *named = true;
+        }).detach();
+        QVERIFY2(QTest::qWaitFor([&] { return named->load(); }, 3000), qPrintable(path));
+    }
 }
 
 void SaveListTest::reportsFailures_data()

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <climits>
 #include <memory>
 
 namespace {
@@ -134,6 +135,7 @@ void SerialPortTest::reportsOpenFailures_data()
     QTest::newRow("directory") << "directory" << failed(EISDIR);
     QTest::newRow("not a terminal") << "file" << failed(ENOTTY);
     QTest::newRow("empty name") << "empty" << failed(EISDIR);
+    QTest::newRow("longer than a path may be") << "too long" << failed(ENAMETOOLONG);
 }
 
 void SerialPortTest::reportsOpenFailures()
@@ -156,9 +158,13 @@ void SerialPortTest::reportsOpenFailures()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    const QString name = kind == u"empty" ? QString() : path;
+    QString name = kind == u"empty" ? QString() : path;
     if (kind == u"empty")
         path = QStringLiteral("/dev/");
+    if (kind == u"too long") {
+        name = QStringLiteral("%999999999d");
+        path = QStringLiteral("/dev/") + QString(PATH_MAX, u' ') + u'0';
+    }
 
     Window window(name);
     window.w->ComboBox1->setEditText(name);
