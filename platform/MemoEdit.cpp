@@ -292,6 +292,11 @@ MemoEdit::Position MemoEdit::clamp(Position p) const
 std::vector<MemoEdit::Piece> MemoEdit::piecesOf(qsizetype lineIndex) const
 {
     const QStringView line = m_lines.line(lineIndex);
+    // A line of megabytes is cut once, not at every look: a stored line never changes in
+    // place, so where its characters sit identifies it.
+    const bool long_ = line.size() > kPieceLength;
+    if (long_ && m_cutLine == lineIndex && m_cutText == line.utf16() && m_cutLength == line.size())
+        return m_cut;
     std::vector<Piece> pieces;
     auto addParagraph = [&](qsizetype start, qsizetype end) {
         do {
@@ -310,6 +315,12 @@ std::vector<MemoEdit::Piece> MemoEdit::piecesOf(qsizetype lineIndex) const
         }
     }
     addParagraph(start, line.size());
+    if (long_) {
+        m_cutLine = lineIndex;
+        m_cutText = line.utf16();
+        m_cutLength = line.size();
+        m_cut = pieces;
+    }
     return pieces;
 }
 

@@ -119,6 +119,11 @@ private:
     bool m_bottomAligned = false; // the end fills the view to its bottom edge
     int m_pendingScroll = 0;      // pixels the text has moved up since the last paint
     bool m_watchingPaint = false;
+    // The pieces of the last long line looked at.
+    mutable qsizetype m_cutLine = -1;
+    mutable const char16_t *m_cutText = nullptr;
+    mutable qsizetype m_cutLength = 0;
+    mutable std::vector<Piece> m_cut;
     // Layouts by the text they show; emptied when the width or the font changes.
     QHash<QString, std::shared_ptr<QTextLayout>> m_layouts;
 };

@@ -139,6 +139,12 @@ void ReadingRulesTest::cleansReadings_data()
     QTest::newRow("blank inside k g kept apart") << "5k g"
                                                  << "5kg"
                                                  << "5kg";
+    QTest::newRow("line break inside the unit") << "5k\r\ng"
+                                                << "5"
+                                                << "5";
+    QTest::newRow("status letter inside k g kept") << "5kSg.U"
+                                                   << "5kg,"
+                                                   << "5kg,";
     QTest::newRow("backtick and U") << "U`7"
                                     << "7"
                                     << "7";

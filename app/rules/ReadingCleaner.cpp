@@ -1,6 +1,5 @@
 #include "ReadingCleaner.h"
 
-#include <utility>
 
 QString trimControls(const QString &text)
 {
@@ -20,16 +19,32 @@ bool isLeftUncleaned(const QString &reading)
 
 QString cleanReading(const QString &reading)
 {
-    // The order matters: "k g" must not become "kg" and vanish.
-    static const std::pair<QString, QString> kReplacements[] = {
-        {QStringLiteral("\r\n"), QString()}, {QStringLiteral("kg"), QString()},
-        {QStringLiteral("S"), QString()},    {QStringLiteral("U"), QString()},
-        {QStringLiteral(" "), QString()},    {QStringLiteral("."), QStringLiteral(",")},
-        {QStringLiteral("+"), QString()},    {QStringLiteral("!"), QString()},
-        {QStringLiteral("`"), QString()},
-    };
+    // In this order, each left to right, without looking again at what it produced: first
+    // CR LF, then "kg" (so "k\r\ng" loses its unit too), then the single characters. Removing
+    // one of those can join a "k" and a "g", which stay: the "kg" step is over by then. The
+    // single-character steps cannot affect one another, so they share one pass, and a reading
+    // of megabytes costs three passes instead of nine.
     QString text = trimControls(reading);
-    for (const auto &[find, replacement] : kReplacements)
-        text.replace(find, replacement);
+    text.replace(QStringLiteral("\r\n"), QString());
+    text.replace(QStringLiteral("kg"), QString());
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case u'S':
+        case u'U':
+        case u' ':
+        case u'+':
+        case u'!':
+        case u'`':
+            continue;
+        case u'.':
+            text[kept++] = u',';
+            continue;
+        default:
+            text[kept++] = c;
+        }
+    }
+    text.truncate(kept);
     return text;
 }
