@@ -313,19 +313,24 @@ def run(program, folder):
     # As an operator does: make the window the active one, then Alt+F4, which the window
     # manager turns into a close request. A press that lands while the window manager is still
     # moving the focus back from the dialog is pressed again.
-    windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
-                             capture_output=True, text=True).stdout.split()
-    status = None
-    for _ in range(3):
+    def visible_windows():
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
+                              capture_output=True, text=True).stdout.split()
+    for _ in range(5):
+        windows = visible_windows()
+        if not windows or program.poll() is not None:
+            break
         subprocess.run(["xdotool", "windowactivate", "--sync", windows[0]], check=False)
         xdotool("key", "--clearmodifiers", "alt+F4")
-        try:
-            status = program.wait(timeout=5)
-            break
-        except subprocess.TimeoutExpired:
-            continue
-    if status is None:
-        fail("the program did not end when its window was closed")
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline and visible_windows() and program.poll() is None:
+            time.sleep(0.1)
+    if visible_windows() and program.poll() is None:
+        fail("the window did not close on Alt+F4")
+    try:
+        status = program.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        fail("the window closed but the program did not end")
     expect(status, 0, "exit status")
     # Nothing holds the scale's line any more: an exclusive lock is granted at once.
     line = os.open(scale.path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
