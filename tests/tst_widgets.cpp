@@ -1,5 +1,6 @@
 #include "CalcEdit.h"
 #include "FormatSettings.h"
+#include "KeyScript.h"
 #include "MemoEdit.h"
 #include "ScaleWindow.h"
 #include "TestMain.h"
@@ -133,31 +134,19 @@ void WidgetsTest::memoEditsAsATextBox()
         memo.appendLine(line);
     memo.setReadOnly(readOnly);
     memo.setFocus();
-    const QList<QPair<QString, std::function<void()>>> named = {
-        {"<END>", [&] { QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier); }},
-        {"<HOME>", [&] { QTest::keyClick(&memo, Qt::Key_Home, Qt::ControlModifier); }},
-        {"<SL>", [&] { QTest::keyClick(&memo, Qt::Key_Left, Qt::ShiftModifier); }},
-        {"<SR>", [&] { QTest::keyClick(&memo, Qt::Key_Right, Qt::ShiftModifier); }},
-        {"<L>", [&] { QTest::keyClick(&memo, Qt::Key_Left); }},
-        {"<R>", [&] { QTest::keyClick(&memo, Qt::Key_Right); }},
-        {"<BS>", [&] { QTest::keyClick(&memo, Qt::Key_Backspace); }},
-        {"<DEL>", [&] { QTest::keyClick(&memo, Qt::Key_Delete); }},
-        {"<RET>", [&] { QTest::keyClick(&memo, Qt::Key_Return); }},
-        {"<ALL>", [&] { QTest::keyClick(&memo, Qt::Key_A, Qt::ControlModifier); }},
-        {"<CUT>", [&] { QTest::keyClick(&memo, Qt::Key_X, Qt::ControlModifier); }},
-        {"<PASTE>", [&] { QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier); }},
-    };
-    for (qsizetype i = 0; i < keys.size();) {
-        const auto key = std::find_if(named.begin(), named.end(),
-                                      [&](const auto &k) { return keys.mid(i).startsWith(k.first); });
-        if (key != named.end()) {
-            key->second();
-            i += key->first.size();
-        } else {
-            QTest::keyClicks(&memo, keys.mid(i, 1));
-            ++i;
-        }
-    }
+    typeScript(&memo, keys,
+               {{"<END>", Qt::Key_End, Qt::ControlModifier},
+                {"<HOME>", Qt::Key_Home, Qt::ControlModifier},
+                {"<SL>", Qt::Key_Left, Qt::ShiftModifier},
+                {"<SR>", Qt::Key_Right, Qt::ShiftModifier},
+                {"<L>", Qt::Key_Left},
+                {"<R>", Qt::Key_Right},
+                {"<BS>", Qt::Key_Backspace},
+                {"<DEL>", Qt::Key_Delete},
+                {"<RET>", Qt::Key_Return},
+                {"<ALL>", Qt::Key_A, Qt::ControlModifier},
+                {"<CUT>", Qt::Key_X, Qt::ControlModifier},
+                {"<PASTE>", Qt::Key_V, Qt::ControlModifier}});
     QCOMPARE(memo.text(), text);
 }
 

@@ -2,6 +2,7 @@
 #include "DwVezoraU.h"
 #include "ErrorText.h"
 #include "FormatSettings.h"
+#include "KeyScript.h"
 #include "MemoEdit.h"
 #include "ModalAnswer.h"
 #include "RunFormats.h"
@@ -182,24 +183,12 @@ void WindowTest::completesTypedText()
         combo->setCurrentIndex(picked);
     combo->setFocus();
     QLineEdit *edit = combo->lineEdit();
-    const QList<QPair<QString, std::function<void()>>> named = {
-        {QStringLiteral("<BS>"), [&] { QTest::keyClick(edit, Qt::Key_Backspace); }},
-        {QStringLiteral("<END>"), [&] { QTest::keyClick(edit, Qt::Key_End); }},
-        {QStringLiteral("<HOME>"), [&] { QTest::keyClick(edit, Qt::Key_Home); }},
-        {QStringLiteral("<ALL>"), [&] { QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); }},
-        {QStringLiteral("<RET>"), [&] { QTest::keyClick(edit, Qt::Key_Return); }},
-    };
-    for (qsizetype i = 0; i < keys.size();) {
-        const auto key = std::find_if(named.begin(), named.end(),
-                                      [&](const auto &k) { return keys.mid(i).startsWith(k.first); });
-        if (key != named.end()) {
-            key->second();
-            i += key->first.size();
-        } else {
-            QTest::keyClick(edit, keys.at(i).toLatin1());
-            ++i;
-        }
-    }
+    typeScript(edit, keys,
+               {{"<BS>", Qt::Key_Backspace},
+                {"<END>", Qt::Key_End},
+                {"<HOME>", Qt::Key_Home},
+                {"<ALL>", Qt::Key_A, Qt::ControlModifier},
+                {"<RET>", Qt::Key_Return}});
     QCOMPARE(combo->currentText(), text);
     QCOMPARE(edit->selectedText(), selected);
     QCOMPARE(combo->count(), entries);
