@@ -19,10 +19,10 @@ const QString kUsage = QStringLiteral(
 
 // The toolkit's options that take a value, and those that stand alone.
 const QStringList kToolkitWithValue = {
-    QStringLiteral("platform"),       QStringLiteral("platformpluginpath"),
-    QStringLiteral("platformtheme"),  QStringLiteral("plugin"),
-    QStringLiteral("display"),        QStringLiteral("style"),
-    QStringLiteral("stylesheet"),     QStringLiteral("session"),
+    QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+    QStringLiteral("display"),         QStringLiteral("style"),
+    QStringLiteral("stylesheet"),      QStringLiteral("session"),
     QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
     QStringLiteral("qwindowtitle")};
 const QStringList kToolkitFlags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
@@ -60,8 +60,9 @@ CommandLine readCommandLine(const QStringList &arguments)
             (argument == u"--port" ? result.port : result.baud) = arguments.at(++i);
             continue;
         }
-        const QString name = argument.startsWith(u'-') ? argument.mid(argument.startsWith(u"--") ? 2 : 1)
-                                                       : QString();
+        const QString name = argument.startsWith(u'-')
+                                 ? argument.mid(argument.startsWith(u"--") ? 2 : 1)
+                                 : QString();
         if (kToolkitWithValue.contains(name)) {
             ++i;
             continue;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LineBuffer.h"
-#include "TimeStamp.h"
 #include "TextCodec.h"
+#include "TimeStamp.h"
 
 #include <QDateTime>
 #include <QWidget>

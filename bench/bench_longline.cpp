@@ -15,8 +15,8 @@
 #include "WrapButton.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -24,8 +24,7 @@
 
 namespace {
 
-template <typename... Args>
-void print(const char *format, Args... args)
+template <typename... Args> void print(const char *format, Args... args)
 {
     std::fputs(QString::asprintf(format, args...).toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
@@ -68,9 +67,8 @@ int main(int argc, char *argv[])
     qint64 longestStall = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, sinceTick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
 
     print("%-10s %10s %14s %16s\n", "kind", "bytes", "shown in ms", "longest stall ms");
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
@@ -110,8 +108,8 @@ int main(int argc, char *argv[])
             window.repaint();
             const double ms = shown.nsecsElapsed() / 1e6;
             ticker.stop();
-            print("%-10s %10lld %14.1f %16lld\n", kind.constData(), static_cast<long long>(size), ms,
-                  static_cast<long long>(longestStall));
+            print("%-10s %10lld %14.1f %16lld\n", kind.constData(), static_cast<long long>(size),
+                  ms, static_cast<long long>(longestStall));
         }
     }
     return 0;

@@ -34,8 +34,7 @@ double peakMegabytes()
 
 // QString::asprintf writes numbers the same in every locale; printf would follow the C
 // locale the toolkit took from the environment ("6101,0" under tr_TR).
-template <typename... Args>
-void print(const char *format, Args... args)
+template <typename... Args> void print(const char *format, Args... args)
 {
     std::fputs(QString::asprintf(format, args...).toLocal8Bit().constData(), stdout);
 }
@@ -91,11 +90,11 @@ int main(int argc, char *argv[])
             lastCost = cost;
             if (i == 1000 || i == 10000 || i == 100000 || i == total)
                 print("%10d %14.0f %16.1f %12.1f\n", i, i / (all.nsecsElapsed() / 1e9), cost,
-                            peakMegabytes());
+                      peakMegabytes());
         }
     }
     print("cost at %d over cost at %d: %.2f\n", total, kWindow,
-                firstCost > 0 ? lastCost / firstCost : 0.0);
+          firstCost > 0 ? lastCost / firstCost : 0.0);
 
     // A scale that never sends "kg" nor a lone carriage return: the buffer only grows, and a
     // chunk must cost the same however large it already is.
@@ -106,7 +105,7 @@ int main(int argc, char *argv[])
         sendAndWait(unitless);
         if (i % kWindow == 0 && (i == kWindow || i == total / 10 || i == total)) {
             print("%14lld %16.1f\n", static_cast<long long>(i) * unitless.size(),
-                        stretch.nsecsElapsed() / 1000.0 / kWindow);
+                  stretch.nsecsElapsed() / 1000.0 / kWindow);
         }
         if (i % kWindow == 0)
             stretch.restart();

@@ -74,11 +74,3 @@ void LineStore::remove(qsizetype index)
 {
     m_lines.erase(m_lines.begin() + index);
 }
-
-qsizetype LineStore::memoryUsed() const
-{
-    qsizetype bytes = qsizetype(m_lines.capacity() * sizeof(Line));
-    for (const Block &block : m_blocks)
-        bytes += qsizetype(block.capacity * sizeof(char16_t));
-    return bytes;
-}

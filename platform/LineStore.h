@@ -23,9 +23,6 @@ public:
     void replace(qsizetype index, QStringView text);
     void remove(qsizetype index);
 
-    // Bytes held, bookkeeping included.
-    qsizetype memoryUsed() const;
-
 private:
     struct Line {
         quint32 block;

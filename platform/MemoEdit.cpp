@@ -469,7 +469,8 @@ void MemoEdit::scrollRows(int rows)
     layOutScreen();
     // Nothing below the last row: that is the end, followed from now on.
     const Shown &last = m_shown.back();
-    if (last.piece.line == m_lines.count() - 1 && last.piece.end == m_lines.line(last.piece.line).size() &&
+    if (last.piece.line == m_lines.count() - 1 &&
+        last.piece.end == m_lines.line(last.piece.line).size() &&
         last.y + heightOf(last.piece) <= viewport()->height() - kMargin) {
         m_following = true;
         m_shownValid = false;
@@ -483,7 +484,8 @@ MemoEdit::Position MemoEdit::positionAt(QPoint point)
     for (const Shown &s : m_shown) {
         for (int i = 0; i < s.layout->lineCount(); ++i) {
             const QTextLine row = s.layout->lineAt(i);
-            if (point.y() < s.y + row.y() + row.height() || (&s == &m_shown.back() && i + 1 == s.layout->lineCount())) {
+            if (point.y() < s.y + row.y() + row.height() ||
+                (&s == &m_shown.back() && i + 1 == s.layout->lineCount())) {
                 const int column = row.xToCursor(point.x() - kMargin);
                 return clamp({s.piece.line, s.piece.start + column});
             }
@@ -502,7 +504,8 @@ void MemoEdit::ensureCaretShown()
     layOutScreen();
     const int bottom = viewport()->height() - kMargin;
     for (const Shown &s : m_shown) {
-        if (s.piece.line != m_caret.line || m_caret.column < s.piece.start || m_caret.column > s.piece.end)
+        if (s.piece.line != m_caret.line || m_caret.column < s.piece.start ||
+            m_caret.column > s.piece.end)
             continue;
         const QTextLine row = s.layout->lineForTextPosition(int(m_caret.column - s.piece.start));
         if (row.isValid() && s.y + row.y() >= 0 && s.y + row.y() + row.height() <= bottom + kMargin)
@@ -510,13 +513,14 @@ void MemoEdit::ensureCaretShown()
     }
     // A caret above the view brings its row to the top; one below, to the bottom: the view
     // moves no further than it must.
-    const bool above = !m_shown.empty() &&
-                       Position{m_caret.line, m_caret.column} <
-                           Position{m_shown.front().piece.line, m_shown.front().piece.end};
+    const bool above =
+        !m_shown.empty() && Position{m_caret.line, m_caret.column} <
+                                Position{m_shown.front().piece.line, m_shown.front().piece.end};
     for (const Piece &piece : piecesOf(m_caret.line)) {
         if (m_caret.column >= piece.start && m_caret.column <= piece.end) {
             m_top = piece;
-            const QTextLine row = layoutOf(piece)->lineForTextPosition(int(m_caret.column - piece.start));
+            const QTextLine row =
+                layoutOf(piece)->lineForTextPosition(int(m_caret.column - piece.start));
             m_topRow = row.isValid() ? row.lineNumber() : 0;
             break;
         }
@@ -550,8 +554,10 @@ void MemoEdit::paintEvent(QPaintEvent *event)
             continue;
         QList<QTextLayout::FormatRange> selections;
         if (hasSelection() && from.line <= s.piece.line && s.piece.line <= to.line) {
-            const qsizetype start = from.line == s.piece.line ? std::max(from.column, s.piece.start) : s.piece.start;
-            const qsizetype end = to.line == s.piece.line ? std::min(to.column, s.piece.end) : s.piece.end;
+            const qsizetype start =
+                from.line == s.piece.line ? std::max(from.column, s.piece.start) : s.piece.start;
+            const qsizetype end =
+                to.line == s.piece.line ? std::min(to.column, s.piece.end) : s.piece.end;
             if (end > start)
                 selections.append({int(start - s.piece.start), int(end - start), selected});
         }
@@ -559,8 +565,8 @@ void MemoEdit::paintEvent(QPaintEvent *event)
         s.layout->draw(&painter, origin, selections);
         if (showCaret && m_caret.line == s.piece.line && m_caret.column >= s.piece.start &&
             (m_caret.column < s.piece.end ||
-             (m_caret.column == s.piece.end &&
-              (s.piece.end == m_lines.line(s.piece.line).size() || crLfAt(m_lines.line(s.piece.line), s.piece.end)))))
+             (m_caret.column == s.piece.end && (s.piece.end == m_lines.line(s.piece.line).size() ||
+                                                crLfAt(m_lines.line(s.piece.line), s.piece.end)))))
             s.layout->drawCursor(&painter, origin, int(m_caret.column - s.piece.start));
     }
 }
@@ -630,9 +636,8 @@ void MemoEdit::removeSelection()
 
 void MemoEdit::removeRange(Position from, Position to)
 {
-    const QString joined =
-        m_lines.line(from.line).left(from.column).toString() +
-        m_lines.line(to.line).mid(to.column).toString();
+    const QString joined = m_lines.line(from.line).left(from.column).toString() +
+                           m_lines.line(to.line).mid(to.column).toString();
     m_lines.replace(from.line, joined);
     for (qsizetype i = to.line; i > from.line; --i)
         m_lines.remove(from.line + 1);
@@ -730,10 +735,11 @@ void MemoEdit::keyPressEvent(QKeyEvent *event)
     auto step = [&](int direction) -> Position {
         if (direction > 0) {
             if (m_caret.column < line.size())
-                return clamp({m_caret.line, m_caret.column + (crLfAt(line, m_caret.column) ||
-                                                                      line[m_caret.column].isHighSurrogate()
-                                                                  ? 2
-                                                                  : 1)});
+                return clamp(
+                    {m_caret.line, m_caret.column + (crLfAt(line, m_caret.column) ||
+                                                             line[m_caret.column].isHighSurrogate()
+                                                         ? 2
+                                                         : 1)});
             return m_caret.line + 1 < m_lines.count() ? Position{m_caret.line + 1, 0} : m_caret;
         }
         if (m_caret.column > 0)
@@ -741,7 +747,8 @@ void MemoEdit::keyPressEvent(QKeyEvent *event)
         return m_caret.line > 0 ? Position{m_caret.line - 1, m_lines.line(m_caret.line - 1).size()}
                                 : m_caret;
     };
-    const int pageRows = std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()) - 1);
+    const int pageRows =
+        std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()) - 1);
     struct Move {
         QKeySequence::StandardKey move;
         QKeySequence::StandardKey select;
@@ -749,19 +756,28 @@ void MemoEdit::keyPressEvent(QKeyEvent *event)
     };
     const Move moves[] = {
         {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, [&] { return step(1); }},
-        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, [&] { return step(-1); }},
-        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, [&] { return wordEnd(m_caret); }},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
+         [&] { return step(-1); }},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord,
+         [&] { return wordEnd(m_caret); }},
         {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord,
          [&] { return wordStart(m_caret); }},
         {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine,
-         [&] { return Position{m_caret.line, 0}; }},
+         [&] {
+             return Position{m_caret.line, 0};
+         }},
         {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine,
-         [&] { return Position{m_caret.line, line.size()}; }},
+         [&] {
+             return Position{m_caret.line, line.size()};
+         }},
         {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument,
-         [] { return Position{0, 0}; }},
+         [] {
+             return Position{0, 0};
+         }},
         {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument,
          [&] { return endPosition(); }},
-        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, [&] { return verticalMove(1); }},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine,
+         [&] { return verticalMove(1); }},
         {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine,
          [&] { return verticalMove(-1); }},
         {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage,

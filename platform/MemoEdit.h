@@ -52,8 +52,6 @@ public:
     void setSelection(Position anchor, Position caret);
     void moveCaretToEnd();
     QString selectedText() const;
-    qsizetype lineCount() const { return m_lines.count(); }
-    qsizetype memoryUsed() const { return m_lines.memoryUsed(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

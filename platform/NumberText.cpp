@@ -29,9 +29,8 @@ struct Decimal {
 Decimal toDecimal(long double value)
 {
     char buf[64];
-    const auto written =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                      kSignificantDigits - 1);
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                                       kSignificantDigits - 1);
     Decimal d;
     const char *p = buf;
     const char *const end = written.ptr;

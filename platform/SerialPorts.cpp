@@ -79,7 +79,8 @@ bool hasUart(const QString &kernel, const QString &name)
 QStringList serialPortNames(const QString &devices, const QString &kernel)
 {
     QStringList names;
-    for (const QString &stable : entries(devices + QStringLiteral("/serial/by-id"), QStringLiteral("*")))
+    for (const QString &stable :
+         entries(devices + QStringLiteral("/serial/by-id"), QStringLiteral("*")))
         names << QStringLiteral("serial/by-id/") + stable;
     names << entries(devices, QStringLiteral("ttyUSB*"));
     names << entries(devices, QStringLiteral("ttyACM*"));
@@ -119,8 +120,8 @@ void SerialPorts::setRoots(const QString &devices, const QString &kernel)
 // The by-id folders come and go with the first and last USB adapter.
 void SerialPorts::watch()
 {
-    for (const QString &folder :
-         {m_devices, m_devices + QStringLiteral("/serial"), m_devices + QStringLiteral("/serial/by-id")}) {
+    for (const QString &folder : {m_devices, m_devices + QStringLiteral("/serial"),
+                                  m_devices + QStringLiteral("/serial/by-id")}) {
         if (QFileInfo(folder).isDir() && !m_watcher->directories().contains(folder))
             m_watcher->addPath(folder);
     }

@@ -23,10 +23,9 @@ QByteArray withoutCharacter(const QByteArray &font, hb_codepoint_t character)
         hb_face_collect_unicodes(face, characters);
         hb_set_del(characters, character);
         // Keep every table and name as they are: only the one mapping goes.
-        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NAME_LEGACY |
-                                             HB_SUBSET_FLAGS_NOTDEF_OUTLINE |
-                                             HB_SUBSET_FLAGS_GLYPH_NAMES |
-                                             HB_SUBSET_FLAGS_NO_PRUNE_UNICODE_RANGES);
+        hb_subset_input_set_flags(
+            input, HB_SUBSET_FLAGS_NAME_LEGACY | HB_SUBSET_FLAGS_NOTDEF_OUTLINE |
+                       HB_SUBSET_FLAGS_GLYPH_NAMES | HB_SUBSET_FLAGS_NO_PRUNE_UNICODE_RANGES);
         hb_set_add_range(hb_subset_input_set(input, HB_SUBSET_SETS_NAME_ID), 0, 0xFFFF);
         hb_set_add_range(hb_subset_input_set(input, HB_SUBSET_SETS_NAME_LANG_ID), 0, 0xFFFF);
         if (hb_face_t *subset = hb_subset_or_fail(face, input)) {

@@ -23,24 +23,34 @@ void CommandLineTest::readsArguments_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("baud");
 
-    QTest::newRow("none") << QStringList{} << -1 << "" << "" << "";
-    QTest::newRow("port and rate") << QStringList{"--port", "ttyUSB0", "--baud", "19200"} << -1
-                                   << "" << "ttyUSB0" << "19200";
-    QTest::newRow("toolkit options pass") << QStringList{"-platform", "xcb", "--port", "COM%d",
-                                                         "-reverse"}
-                                          << -1 << "" << "COM%d" << "";
+    QTest::newRow("none") << QStringList{} << -1 << ""
+                          << ""
+                          << "";
+    QTest::newRow("port and rate")
+        << QStringList{"--port", "ttyUSB0", "--baud", "19200"} << -1 << ""
+        << "ttyUSB0"
+        << "19200";
+    QTest::newRow("toolkit options pass")
+        << QStringList{"-platform", "xcb", "--port", "COM%d", "-reverse"} << -1 << ""
+        << "COM%d"
+        << "";
     QTest::newRow("help") << QStringList{"--port", "x", "--help"} << 0 << "Kullanım: Vezora"
-                          << "" << "";
+                          << ""
+                          << "";
     QTest::newRow("short version") << QStringList{"-v"} << 0 << "Vezora " VEZORA_VERSION "\n"
-                                   << "" << "";
+                                   << ""
+                                   << "";
     QTest::newRow("value missing") << QStringList{"--baud"} << 2 << "Vezora: --baud bir değer"
-                                   << "" << "";
-    QTest::newRow("unknown option") << QStringList{"--scan"} << 2
-                                    << "Vezora: bilinmeyen seçenek: --scan"
-                                    << "" << "";
+                                   << ""
+                                   << "";
+    QTest::newRow("unknown option")
+        << QStringList{"--scan"} << 2 << "Vezora: bilinmeyen seçenek: --scan"
+        << ""
+        << "";
     QTest::newRow("stray word") << QStringList{"ttyUSB0"} << 2
                                 << "Vezora: bilinmeyen seçenek: ttyUSB0"
-                                << "" << "";
+                                << ""
+                                << "";
 }
 
 void CommandLineTest::readsArguments()
@@ -83,7 +93,8 @@ void CommandLineTest::answersWithoutADisplay_data()
     QTest::addColumn<QString>("stdoutStart");
     QTest::addColumn<QString>("stderrStart");
 
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "Kullanım: Vezora" << "";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Kullanım: Vezora"
+                          << "";
     QTest::newRow("version") << QStringList{"--version"} << 0 << "Vezora " VEZORA_VERSION << "";
     QTest::newRow("misuse") << QStringList{"--bad"} << 2 << ""
                             << "Vezora: bilinmeyen seçenek: --bad";

@@ -74,9 +74,10 @@ void ReadingRulesTest::decodesChunks_data()
     QTest::addColumn<QString>("text"); // everything decoded, chunk after chunk
 
     QTest::newRow("character split in two") << QList<QByteArray>{"\xc3", "\xa7"} << "ç";
-    QTest::newRow("four bytes split one and three")
-        << QList<QByteArray>{"a\xf0", "\x9f\x98\x80" "b"}
-        << QString::fromUtf8("a\xf0\x9f\x98\x80" "b");
+    QTest::newRow("four bytes split one and three") << QList<QByteArray>{"a\xf0", "\x9f\x98\x80"
+                                                                                  "b"}
+                                                    << QString::fromUtf8("a\xf0\x9f\x98\x80"
+                                                                         "b");
     QTest::newRow("carriage return after an unfinished character")
         << QList<QByteArray>{"12.5\xc3", "\r"} << QString::fromUtf16(u"12.5\uFFFD\r");
     QTest::newRow("letters after an unfinished character")

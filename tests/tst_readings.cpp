@@ -155,10 +155,9 @@ void ReadingsTest::cleansAndJudges_data()
     QTest::newRow(", millions, rounded") << "," << QByteArray("1234567.8916kg") << "1234567,8916"
                                          << "1234567,8916"
                                          << "1.234.567,892" << 1234567.892 << yes;
-    QTest::newRow(", modified marker in the caption")
-        << "," << QByteArray("[*]5kg") << "[*]5"
-        << "[*]5"
-        << "0,000" << 0.0 << no;
+    QTest::newRow(", modified marker in the caption") << "," << QByteArray("[*]5kg") << "[*]5"
+                                                      << "[*]5"
+                                                      << "0,000" << 0.0 << no;
     // Where "." is the decimal mark: a reading with a fraction never reads as a number.
     QTest::newRow(". blanks, unit, line end") << "." << QByteArray("   12.345kg\r\n") << "12,345"
                                               << "12,345"

@@ -9,22 +9,22 @@
 #include "TestMain.h"
 #include "WrapButton.h"
 
+#include <QAbstractFileIconProvider>
 #include <QComboBox>
 #include <QFile>
-#include <QAbstractFileIconProvider>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <stdexcept>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include <memory>
@@ -82,10 +82,7 @@ struct Window : ScaleWindow {
 class SaveListTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        useRunFormats();
-    }
+    void init() { useRunFormats(); }
     void savesTheFirstLine();
     void savesASessionByteForByte();
     void replacesAndNamesAsChosen();
@@ -145,7 +142,9 @@ void SaveListTest::replacesAndNamesAsChosen()
     Window window;
     const QString otherName = dir.filePath(QStringLiteral("other name"));
     QVERIFY(QFile::setPermissions(existing, QFile::ReadOwner | QFile::WriteOwner));
-    QCOMPARE(::link(QFile::encodeName(existing).constData(), QFile::encodeName(otherName).constData()), 0);
+    QCOMPARE(
+        ::link(QFile::encodeName(existing).constData(), QFile::encodeName(otherName).constData()),
+        0);
     struct stat before {};
     QCOMPARE(::stat(QFile::encodeName(existing).constData(), &before), 0);
     QCOMPARE(window.save(existing), QString());
@@ -193,9 +192,8 @@ void SaveListTest::takesReadingsWhileTheDialogIsOpen()
     QCOMPARE(window.save(path, nullptr,
                          [&] {
                              window.scale.write("\r");
-                             QVERIFY(QTest::qWaitFor([&] {
-                                 return window.w->Memo1->text().endsWith(stamp + "\r\n");
-                             }));
+                             QVERIFY(QTest::qWaitFor(
+                                 [&] { return window.w->Memo1->text().endsWith(stamp + "\r\n"); }));
                          }),
              QString());
     QVERIFY(contents(path).endsWith(("\r - " + stamp + "\r\n").toUtf8()));
@@ -232,7 +230,8 @@ void SaveListTest::drainsTheLineWhileADialogRunsInsideAReading()
     // that, one for what came meanwhile.
     QTRY_COMPARE(delivered.count(), deliveredBeforeClosing + 2);
     window.scale.write("\r");
-    QTRY_VERIFY(window.w->Memo1->text().contains(QString::fromLatin1(digits.repeated(20) + "\r - ")));
+    QTRY_VERIFY(
+        window.w->Memo1->text().contains(QString::fromLatin1(digits.repeated(20) + "\r - ")));
 }
 
 void SaveListTest::namesFilesInTheDialogWithoutReadingThem()

@@ -85,8 +85,8 @@ void SerialPortsTest::findsSerialDevices_data()
     QTest::newRow("only ports with a UART")
         << QStringList{"ttyS0:type=4", "ttyS1:type=0", "ttyS2", "ttyS3:type=0"}
         << QStringList{"ttyS0"};
-    QTest::newRow("other terminals") << QStringList{"tty0", "console", "ttyprintk", "ptmx", "null"}
-                                     << QStringList{};
+    QTest::newRow("other terminals")
+        << QStringList{"tty0", "console", "ttyprintk", "ptmx", "null"} << QStringList{};
 }
 
 void SerialPortsTest::findsSerialDevices()

@@ -11,9 +11,6 @@
 #include <QScreen>
 #include <QWheelEvent>
 
-#include <algorithm>
-#include <functional>
-
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -106,16 +103,17 @@ void WidgetsTest::memoEditsAsATextBox_data()
     QTest::newRow("a CR LF inside a line is deleted whole")
         << QStringList{"1\r\n2"} << false << "<HOME><R><DEL>"
         << "12\r\n";
-    QTest::newRow("the caret steps over a CR LF") << QStringList{"1\r\n2"} << false
-                                                  << "<HOME><R><R>x"
-                                                  << "1\r\nx2\r\n";
+    QTest::newRow("the caret steps over a CR LF")
+        << QStringList{"1\r\n2"} << false << "<HOME><R><R>x"
+        << "1\r\nx2\r\n";
     QTest::newRow("select all, then type") << QStringList{"ab", "cd"} << false << "<ALL>z"
                                            << "z";
-    QTest::newRow("cut and paste") << QStringList{"ab"} << false << "<HOME><SR><SR><CUT><END><PASTE>"
-                                   << "\r\nab";
-    QTest::newRow("selection across lines removed") << QStringList{"ab", "cd"} << false
-                                                    << "<HOME><R><SR><SR><SR><BS>"
-                                                    << "ad\r\n";
+    QTest::newRow("cut and paste")
+        << QStringList{"ab"} << false << "<HOME><SR><SR><CUT><END><PASTE>"
+        << "\r\nab";
+    QTest::newRow("selection across lines removed")
+        << QStringList{"ab", "cd"} << false << "<HOME><R><SR><SR><SR><BS>"
+        << "ad\r\n";
     QTest::newRow("read-only takes no typing") << QStringList{"ab"} << true << "<ALL>z<BS><RET>"
                                                << "ab\r\n";
 }
@@ -154,8 +152,8 @@ void WidgetsTest::memoCopiesWhatTheScaleSent()
 {
     MemoEdit memo;
     memo.appendLine(QStringLiteral("GELEN VERİ YOK !"));
-    const QString reading = QStringLiteral("\u0002+1.5kg") + QChar(0) +
-                            QStringLiteral("\r\n\r - 7.03.2026");
+    const QString reading =
+        QStringLiteral("\u0002+1.5kg") + QChar(0) + QStringLiteral("\r\n\r - 7.03.2026");
     memo.appendLine(reading);
     memo.setSelection({0, 6}, {1, reading.size()});
     QCOMPARE(memo.selectedText(), QStringLiteral("VERİ YOK !\r\n") + reading);

@@ -11,16 +11,13 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
-
-#include <algorithm>
-#include <functional>
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -128,8 +125,8 @@ void WindowTest::isLaidOutAsDrawn()
 
 void WindowTest::completesTypedText_data()
 {
-    QTest::addColumn<int>("box");     // 1: port, 2: rate
-    QTest::addColumn<int>("picked");  // list entry picked first; -1: the start text
+    QTest::addColumn<int>("box");      // 1: port, 2: rate
+    QTest::addColumn<int>("picked");   // list entry picked first; -1: the start text
     QTest::addColumn<QString>("keys"); // <BS> backspace, <END>, <HOME>, <ALL> select all, <RET>
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("selected");
@@ -243,9 +240,9 @@ void WindowTest::readsFormatsAgainOnALocaleChange()
 void WindowTest::speaksTheUsersLanguageInToolkitDialogs()
 {
     const bool turkish = QLocale::system().language() == QLocale::Turkish;
-    for (const auto &[context, text] : {std::pair{"QFileDialog", "Save As"},
-                                        std::pair{"QPlatformTheme", "Cancel"},
-                                        std::pair{"QFileDialog", "File &name:"}}) {
+    for (const auto &[context, text] :
+         {std::pair{"QFileDialog", "Save As"}, std::pair{"QPlatformTheme", "Cancel"},
+          std::pair{"QFileDialog", "File &name:"}}) {
         const QString shown = QCoreApplication::translate(context, text);
         QVERIFY2(turkish == (shown != QString::fromLatin1(text)), qPrintable(shown));
     }
@@ -271,11 +268,16 @@ void WindowTest::drawsEveryCharacterFromAFontThatHasIt_data()
     QTest::addColumn<QString>("family");
     QTest::addColumn<bool>("inLabels"); // only the lists show control characters as pictures
 
-    QTest::newRow("Latin") << "VERI" << "Tahoma" << true;
-    QTest::newRow("Turkish small letters") << "ışğ" << "Tahoma" << true;
-    QTest::newRow("capital dotted I") << "İ" << "FreeSans" << true;
-    QTest::newRow("carriage return picture") << "\u240D" << "FreeSans" << false;
-    QTest::newRow("start of text picture") << "\u2402" << "FreeSans" << false;
+    QTest::newRow("Latin") << "VERI"
+                           << "Tahoma" << true;
+    QTest::newRow("Turkish small letters") << "ışğ"
+                                           << "Tahoma" << true;
+    QTest::newRow("capital dotted I") << "İ"
+                                      << "FreeSans" << true;
+    QTest::newRow("carriage return picture") << "\u240D"
+                                             << "FreeSans" << false;
+    QTest::newRow("start of text picture") << "\u2402"
+                                           << "FreeSans" << false;
 }
 
 void WindowTest::drawsEveryCharacterFromAFontThatHasIt()

@@ -1,6 +1,5 @@
 #include "ReadingCleaner.h"
 
-
 QString trimControls(const QString &text)
 {
     qsizetype begin = 0;

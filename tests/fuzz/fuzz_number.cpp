@@ -18,9 +18,10 @@ bool acceptedBySyntax(const QString &text, QChar separator, bool *huge)
     auto found = patterns.find(separator);
     if (found == patterns.end())
         found = patterns.insert(
-            separator, QRegularExpression(QStringLiteral("^ *[+-]?(?:([0-9]+)(?:") + sep +
-                                          QStringLiteral("([0-9]*))?|") + sep +
-                                          QStringLiteral("([0-9]*))(?:[eE]([+-]?)([0-9]*))? *\\z")));
+            separator,
+            QRegularExpression(QStringLiteral("^ *[+-]?(?:([0-9]+)(?:") + sep +
+                               QStringLiteral("([0-9]*))?|") + sep +
+                               QStringLiteral("([0-9]*))(?:[eE]([+-]?)([0-9]*))? *\\z")));
     const QRegularExpressionMatch m = found->match(text);
     if (!m.hasMatch())
         return false;
@@ -34,8 +35,8 @@ bool acceptedBySyntax(const QString &text, QChar separator, bool *huge)
     // A value this large may overflow; the oracle does not judge that.
     QString digits = m.captured(1) + m.captured(2) + m.captured(3);
     digits.remove(QRegularExpression(QStringLiteral("^0+")));
-    const long magnitude = m.captured(4) == u"-" ? long(digits.size()) - written
-                                                 : long(digits.size()) + written;
+    const long magnitude =
+        m.captured(4) == u"-" ? long(digits.size()) - written : long(digits.size()) + written;
     *huge = magnitude > 4900;
     return true;
 }

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QTest>
 #include <QFileInfo>
+#include <QTest>
 
 #include <algorithm>
 #include <cerrno>
