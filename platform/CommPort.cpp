@@ -208,9 +208,7 @@ void CommPort::drainInto(QByteArray &bytes)
 // Bytes are taken off the device whenever it has some, even while a handler runs (and
 // perhaps a dialog inside it): a real port's queue is a few kilobytes and overflows within a
 // second. Only their delivery waits for the running handler to return; then what came
-// meanwhile is delivered as one chunk, in order. The handler is called from a queued call,
-// not from the notifier itself: the event loop does not let a notifier fire again inside its
-// own dispatch, so a dialog in the handler would otherwise leave the device unread.
+// meanwhile is delivered as one chunk, in order, from a queued call once the handler is done.
 void CommPort::onReadable()
 {
     if (!m_notifier)
@@ -223,7 +221,7 @@ void CommPort::onReadable()
         m_arrivedMeanwhile = true;
         return;
     }
-    queueDelivery();
+    deliver();
 }
 
 void CommPort::queueDelivery()
