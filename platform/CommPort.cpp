@@ -125,6 +125,10 @@ void CommPort::Open()
         return;
     const QString path = devicePath(m_deviceName);
     const QByteArray nativePath = QFile::encodeName(path);
+    // No file name holds a NUL; the system would read the path only up to it and open
+    // another device than the one named.
+    if (nativePath.contains('\0'))
+        throw cannotOpen(path, ENOENT);
     Descriptor device{::open(nativePath.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)};
     if (device.fd < 0)
         throw cannotOpen(path, errno);

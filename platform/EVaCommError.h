@@ -7,7 +7,12 @@
 // Every failure of the serial port component.
 class EVaCommError : public std::runtime_error {
 public:
-    explicit EVaCommError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    // A NUL in a message (from a pasted port name) is shown as its picture: the message
+    // travels as a C string, which would end there.
+    explicit EVaCommError(const QString &message)
+        : std::runtime_error(QString(message).replace(QChar(0), QChar(0x2400)).toStdString())
+    {
+    }
 };
 
 // The system's text for an error number, without trailing blanks, line breaks or full stops.

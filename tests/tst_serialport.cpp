@@ -136,6 +136,8 @@ void SerialPortTest::reportsOpenFailures_data()
     QTest::newRow("not a terminal") << "file" << failed(ENOTTY);
     QTest::newRow("empty name") << "empty" << failed(EISDIR);
     QTest::newRow("longer than a path may be") << "too long" << failed(ENAMETOOLONG);
+    QTest::newRow("a NUL after a real device's name") << "nul"
+                                                      << "Specified device not found (%1).";
 }
 
 void SerialPortTest::reportsOpenFailures()
@@ -161,6 +163,10 @@ void SerialPortTest::reportsOpenFailures()
     QString name = kind == u"empty" ? QString() : path;
     if (kind == u"empty")
         path = QStringLiteral("/dev/");
+    if (kind == u"nul") {
+        name = scale.slavePath() + QChar(0) + u'x';
+        path = scale.slavePath() + QChar(0x2400) + u'x';
+    }
     if (kind == u"too long") {
         name = QStringLiteral("%999999999d");
         path = QStringLiteral("/dev/") + QString(PATH_MAX, u' ') + u'0';
@@ -172,6 +178,8 @@ void SerialPortTest::reportsOpenFailures()
     QVERIFY(!window.port()->Active());
     QCOMPARE(window.log(), kStart);
     QCOMPARE(openDescriptorsOn(path), kind == u"busy" ? 2 : 0);
+    if (kind == u"nul")
+        QCOMPARE(openDescriptorsOn(scale.slavePath()), 1); // only the scale's own end
 }
 
 void SerialPortTest::triesAgainAfterAFailure()

@@ -11,9 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString pattern =
         QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    // Messages travel as C strings, which end at a NUL; no keyboard types one.
-    if (pattern.contains(QChar(0)))
-        return 0;
     try {
         const QString name = formatPortName(pattern);
         if (name.size() > (pattern.size() + 1) * (PATH_MAX + 1))
@@ -21,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const EVaCommError &e) {
         const QString expected = QStringLiteral("Format '") + pattern +
                                  QStringLiteral("' invalid or incompatible with argument");
-        if (QString::fromUtf8(e.what()) != expected)
+        // A NUL shows as its picture: the message travels as a C string.
+        if (QString::fromUtf8(e.what()) != QString(expected).replace(QChar(0), QChar(0x2400)))
             std::abort();
     }
     return 0;
