@@ -2,6 +2,7 @@
 #include "CommPort.h"
 #include "DwVezoraU.h"
 #include "FormatSettings.h"
+#include "ListFile.h"
 #include "MemoEdit.h"
 #include "ModalAnswer.h"
 #include "PseudoTerminal.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -57,6 +59,7 @@ private slots:
     void takesBytesThatArriveDuringThePump();
     void closesFromInsideANotification();
     void reportsAVanishedDeviceOnce();
+    void losesNoByteWhereverChunksBreak();
 };
 
 void ReadingsTest::assemblesReadings_data()
@@ -333,6 +336,66 @@ void ReadingsTest::reportsAVanishedDeviceOnce()
     QVERIFY(bench.port()->Active());
     second.write("\r");
     QTRY_COMPARE(bench.w->lblMemo1->text(), QStringLiteral("\r"));
+}
+
+// A scale's stream with its awkward parts (a character split between chunks, bytes that are no
+// character, NULs, lone carriage returns, "kg" cut in two) sent in chunks cut at random: the
+// list and the saved file hold every byte once, in order. The seed is printed on failure;
+// VEZORA_SEED repeats a run.
+void ReadingsTest::losesNoByteWhereverChunksBreak()
+{
+    const quint32 seed = qEnvironmentVariableIsSet("VEZORA_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("VEZORA_SEED"))
+                             : QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    const QList<QByteArray> parts = {"ST,GS,+0012.345kg\r\n",
+                                     "\r",
+                                     "1.5",
+                                     "k",
+                                     "g",
+                                     "\xc3\xa7",
+                                     "\xe2\x82\xac",
+                                     "\xff",
+                                     QByteArray(1, '\0'),
+                                     "\x02",
+                                     " - ",
+                                     "\r\n",
+                                     "US,NT,-0,8 kg",
+                                     "\xe2\x82" /* a character cut short */};
+    QByteArray stream;
+    while (stream.size() < 3000)
+        stream += parts[random.bounded(int(parts.size()))];
+    stream += "kg";
+    const QString context = QStringLiteral("seed %1").arg(seed);
+    struct SeedOnFailure {
+        const QString &context;
+        ~SeedOnFailure()
+        {
+            if (QTest::currentTestFailed())
+                qWarning("%s", qPrintable(context));
+        }
+    } seedOnFailure{context};
+
+    Bench bench;
+    for (qsizetype at = 0; at < stream.size();) {
+        const QByteArray chunk = stream.mid(at, random.bounded(1, 40));
+        at += chunk.size();
+        QVERIFY2(bench.send(chunk), qPrintable(context));
+    }
+    QVERIFY2(bench.send("\r"), qPrintable(context)); // "kg" came before: this completes all
+    stream += "\r";
+
+    const QString stampedEnd = " - " + stamp() + "\r\n";
+    QString logged = bench.logSinceOpen();
+    QVERIFY2(logged.endsWith(stampedEnd), qPrintable(context));
+    QCOMPARE(logged.remove(stampedEnd), QString::fromUtf8(stream));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    saveListFile(path, bench.w->Memo1->text());
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), "\xEF\xBB\xBF" + bench.w->Memo1->text().toUtf8());
 }
 
 VEZORA_TEST_MAIN(ReadingsTest)
