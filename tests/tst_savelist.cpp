@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
@@ -91,6 +92,8 @@ private slots:
     void takesReadingsWhileTheDialogIsOpen();
     void drainsTheLineWhileADialogRunsInsideAReading();
     void namesFilesInTheDialogWithoutReadingThem();
+    void savesToEveryKindOfTarget_data();
+    void savesToEveryKindOfTarget();
     void reportsFailures_data();
     void reportsFailures();
     void showsAFailedSaveAndSavesAgain();
@@ -252,6 +255,115 @@ void SaveListTest::namesFilesInTheDialogWithoutReadingThem()
         }).detach();
         QVERIFY2(QTest::qWaitFor([&] { return named->load(); }, 3000), qPrintable(path));
     }
+}
+
+void SaveListTest::savesToEveryKindOfTarget_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error"); // -1: saved; 0: "Stream write error"; else the errno named
+
+    const bool root = ::geteuid() == 0;
+    QTest::newRow("new file") << "new" << -1;
+    QTest::newRow("read-only file") << "read-only" << (root ? -1 : EACCES);
+    QTest::newRow("existing file in a read-only folder") << "locked folder" << -1;
+    QTest::newRow("new file in a read-only folder") << "locked folder, new" << (root ? -1 : EACCES);
+    QTest::newRow("symbolic link") << "symlink" << -1;
+    QTest::newRow("dangling symbolic link") << "dangling" << -1;
+    QTest::newRow("another user's file") << "other owner" << -1;
+    QTest::newRow("a path longer than the system takes") << "long path" << ENAMETOOLONG;
+    QTest::newRow("kernel file") << "proc" << (root ? 0 : EACCES);
+    QTest::newRow("full disk") << "full disk" << 0;
+    QTest::newRow("read-only mount") << "read-only mount" << EROFS;
+}
+
+// Whatever the target, the save either writes the whole list, or fails with the system's
+// reason and leaves an existing file as it was, same file, same owner.
+void SaveListTest::savesToEveryKindOfTarget()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+
+    QTemporaryDir dir;
+    const QByteArray old = "readings of yesterday\r\n";
+    QString path = dir.filePath(QStringLiteral("list.txt"));
+    QString checked = path; // where the text lands
+    QString text = QStringLiteral("GELEN VERİ YOK !\r\n");
+    auto mount = [&](const QString &options) {
+        const QString point = dir.filePath(QStringLiteral("mount"));
+        QDir().mkpath(point);
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {"-t", "tmpfs", "-o", options, "vezora", point}) != 0)
+            return QString();
+        return point;
+    };
+    std::unique_ptr<QObject> unmount;
+    if (kind == u"read-only") {
+        writeFile(path, old);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    } else if (kind.startsWith(u"locked folder")) {
+        const QString folder = dir.filePath(QStringLiteral("locked"));
+        QDir().mkpath(folder);
+        path = checked = folder + QStringLiteral("/list.txt");
+        if (kind == u"locked folder")
+            writeFile(path, old);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    } else if (kind == u"symlink" || kind == u"dangling") {
+        checked = dir.filePath(QStringLiteral("target.txt"));
+        if (kind == u"symlink")
+            writeFile(checked, old);
+        QVERIFY(QFile::link(checked, path));
+    } else if (kind == u"other owner") {
+        writeFile(path, old);
+        if (::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
+            QSKIP("files cannot be given to another user here");
+    } else if (kind == u"long path") {
+        path = checked = dir.filePath(QString(PATH_MAX, u'a'));
+    } else if (kind == u"proc") {
+        path = checked = QStringLiteral("/proc/version");
+    } else if (kind == u"full disk" || kind == u"read-only mount") {
+        const QString point =
+            mount(kind == u"full disk" ? QStringLiteral("size=64k") : QStringLiteral("ro"));
+        if (point.isEmpty())
+            QSKIP("no small file system can be mounted here");
+        unmount.reset(new QObject);
+        QObject::connect(unmount.get(), &QObject::destroyed,
+                         [point] { QProcess::execute(QStringLiteral("umount"), {point}); });
+        path = checked = point + QStringLiteral("/list.txt");
+        if (kind == u"full disk") {
+            writeFile(path, old);
+            text = QString(100'000, u'x');
+        }
+    }
+    struct stat before {};
+    const bool existed = ::stat(QFile::encodeName(checked).constData(), &before) == 0;
+
+    QString message;
+    try {
+        saveListFile(path, text);
+    } catch (const std::runtime_error &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    if (kind.startsWith(u"locked folder"))
+        QFile::setPermissions(QFileInfo(path).path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    if (error < 0) {
+        QCOMPARE(message, QString());
+        QCOMPARE(contents(checked), kBom + text.toUtf8());
+    } else {
+        QCOMPARE(message, error == 0 ? QStringLiteral("Stream write error")
+                                     : "Cannot create file \"" + path + "\". " + systemText(error));
+        if (existed && kind != u"proc")
+            QCOMPARE(contents(checked), old);
+    }
+    struct stat after {};
+    if (existed && ::stat(QFile::encodeName(checked).constData(), &after) == 0) {
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_mode, before.st_mode);
+    }
+    if (kind == u"symlink" || kind == u"dangling")
+        QVERIFY(QFileInfo(path).isSymLink());
 }
 
 void SaveListTest::reportsFailures_data()
