@@ -1,0 +1,109 @@
+// A shift in minutes: a scale paced at 576 readings a second (115200 baud) streams into the
+// real window (offscreen) through a pseudo-terminal for SECONDS, and each minute the program
+// prints its resident memory, the CPU it used in that minute and the longest the event loop
+// was held up (the lateness of a 5 ms timer: what a click would have waited).
+//
+//   build-test/bench/bench_soak [seconds, default 720] [readings per second, default 576]
+
+#include "CommPort.h"
+#include "DwVezoraU.h"
+#include "FormatSettings.h"
+#include "PseudoTerminal.h"
+#include "VezoraApplication.h"
+#include "WrapButton.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+template <typename... Args> void print(const char *format, Args... args)
+{
+    std::fputs(QString::asprintf(format, args...).toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    VezoraApplication app(argc, argv);
+    const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 720;
+    const int rate = argc > 2 ? QByteArray(argv[2]).toInt() : 576;
+    FormatSettings::setCurrent(FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR"))));
+
+    PseudoTerminal scale;
+    TDwVezora window;
+    window.ComboBox1->setEditText(scale.slavePath());
+    window.ComboBox2->setEditText(QStringLiteral("115200"));
+    window.show();
+    window.Button1->click();
+
+    // The scale keeps its own time on a thread of its own, whatever the window does.
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::thread sender([&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (long n = 0; !stop; ++n) {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(n * 1'000'000 / rate));
+            scale.write("ST,GS,+  1.234kg\r\n");
+            sent = n + 1;
+        }
+    });
+
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestStall = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestStall = std::max(longestStall, sinceTick.restart() - 5); });
+    ticker.start(5);
+
+    print("%8s %10s %10s %12s %16s\n", "minute", "readings", "RSS MB", "CPU s", "longest stall ms");
+    double cpuBefore = cpuSeconds();
+    int minute = 0;
+    QTimer report;
+    QObject::connect(&report, &QTimer::timeout, [&] {
+        ++minute;
+        const double cpu = cpuSeconds();
+        print("%8d %10ld %10.1f %12.2f %16lld\n", minute, sent.load(), residentMegabytes(),
+              cpu - cpuBefore, static_cast<long long>(longestStall));
+        cpuBefore = cpu;
+        longestStall = 0;
+    });
+    report.start(std::min(60, seconds) * 1000);
+    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    const int result = app.exec();
+    stop = true;
+    sender.join();
+    return result;
+}
