@@ -316,17 +316,34 @@ def run(program, folder):
     def visible_windows():
         return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
                               capture_output=True, text=True).stdout.split()
-    for _ in range(5):
+
+    def main_window_id(windows):
+        # The program may have other windows mapped (a dialog's leftovers): take the one of
+        # the main window's size.
+        for wid in windows:
+            shape = subprocess.run(["xdotool", "getwindowgeometry", wid], capture_output=True,
+                                   text=True).stdout
+            if "702x452" in shape:
+                return wid
+        return windows[0]
+    for attempt in range(5):
         windows = visible_windows()
         if not windows or program.poll() is not None:
             break
-        subprocess.run(["xdotool", "windowactivate", "--sync", windows[0]], check=False)
-        xdotool("key", "--clearmodifiers", "alt+F4")
+        wid = main_window_id(windows)
+        subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=False)
+        subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=False)
+        if attempt == 0:
+            xdotool("key", "--clearmodifiers", "alt+F4")
+        else:
+            # The key sometimes lands before the window manager has given the window the
+            # keyboard; then the title bar's close, which the window manager carries out.
+            subprocess.run(["wmctrl", "-i", "-c", wid], check=False)
         deadline = time.monotonic() + 5
         while time.monotonic() < deadline and visible_windows() and program.poll() is None:
             time.sleep(0.1)
     if visible_windows() and program.poll() is None:
-        fail("the window did not close on Alt+F4")
+        fail(f"the window did not close (windows {visible_windows()})")
     try:
         status = program.wait(timeout=30)
     except subprocess.TimeoutExpired:

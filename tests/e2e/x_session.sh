@@ -4,7 +4,7 @@
 # Usage: x_session.sh COMMAND [ARGUMENT...]
 set -euo pipefail
 
-for tool in Xvfb openbox xdotool xclip dbus-launch /usr/libexec/at-spi-bus-launcher; do
+for tool in Xvfb openbox xdotool xclip wmctrl dbus-launch /usr/libexec/at-spi-bus-launcher; do
     if ! command -v "$tool" >/dev/null; then
         echo "e2e: $tool is missing: no X session can be set up (./scripts/test installs it)" >&2
         exit 1
