@@ -7,6 +7,7 @@
 //
 //   build-test/bench/bench_longline [largest size, default 10000000] [kind]
 
+#include "BenchSupport.h"
 #include "CommPort.h"
 #include "DwVezoraU.h"
 #include "FormatSettings.h"
@@ -23,12 +24,6 @@
 #include <cstdio>
 
 namespace {
-
-template <typename... Args> void print(const char *format, Args... args)
-{
-    std::fputs(QString::asprintf(format, args...).toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
-}
 
 QByteArray garbage(const QByteArray &kind, qsizetype size)
 {
@@ -56,8 +51,7 @@ int main(int argc, char *argv[])
     // Random bytes decode to characters of every script; the toolkit's font warnings about
     // them would bury the figures.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    offscreenUnlessChosen();
     VezoraApplication app(argc, argv);
     const qsizetype largest = argc > 1 ? QByteArray(argv[1]).toLongLong() : 10'000'000;
     FormatSettings::setCurrent(FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR"))));
@@ -78,9 +72,7 @@ int main(int argc, char *argv[])
         for (qsizetype size = 10'000; size <= largest; size *= 10) {
             PseudoTerminal scale;
             TDwVezora window;
-            window.ComboBox1->setEditText(scale.slavePath());
-            window.show();
-            window.Button1->click();
+            openOnScale(window, scale);
             auto *port = window.findChild<CommPort *>(QStringLiteral("cpTartim"));
             long delivered = 0;
             QObject::connect(port, &CommPort::RxChar, [&] { ++delivered; });

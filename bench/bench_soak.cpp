@@ -5,6 +5,7 @@
 //
 //   build-test/bench/bench_soak [seconds, default 720] [readings per second, default 576]
 
+#include "BenchSupport.h"
 #include "CommPort.h"
 #include "DwVezoraU.h"
 #include "FormatSettings.h"
@@ -25,12 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-template <typename... Args> void print(const char *format, Args... args)
-{
-    std::fputs(QString::asprintf(format, args...).toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
-}
 
 double residentMegabytes()
 {
@@ -53,8 +48,7 @@ double cpuSeconds()
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    offscreenUnlessChosen();
     VezoraApplication app(argc, argv);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 720;
     const int rate = argc > 2 ? QByteArray(argv[2]).toInt() : 576;
@@ -62,10 +56,7 @@ int main(int argc, char *argv[])
 
     PseudoTerminal scale;
     TDwVezora window;
-    window.ComboBox1->setEditText(scale.slavePath());
-    window.ComboBox2->setEditText(QStringLiteral("115200"));
-    window.show();
-    window.Button1->click();
+    openOnScale(window, scale, QStringLiteral("115200"));
 
     // The scale keeps its own time on a thread of its own, whatever the window does.
     std::atomic<bool> stop{false};

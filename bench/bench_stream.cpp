@@ -7,6 +7,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_stream [readings]
 
+#include "BenchSupport.h"
 #include "CommPort.h"
 #include "DwVezoraU.h"
 #include "FormatSettings.h"
@@ -32,29 +33,18 @@ double peakMegabytes()
     return usage.ru_maxrss / 1024.0;
 }
 
-// QString::asprintf writes numbers the same in every locale; printf would follow the C
-// locale the toolkit took from the environment ("6101,0" under tr_TR).
-template <typename... Args> void print(const char *format, Args... args)
-{
-    std::fputs(QString::asprintf(format, args...).toLocal8Bit().constData(), stdout);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    offscreenUnlessChosen();
     VezoraApplication app(argc, argv);
     const int total = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     FormatSettings::setCurrent(FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR"))));
 
     PseudoTerminal scale;
     TDwVezora window;
-    window.ComboBox1->setEditText(scale.slavePath());
-    window.ComboBox2->setEditText(QStringLiteral("115200"));
-    window.show();
-    window.Button1->click();
+    openOnScale(window, scale, QStringLiteral("115200"));
     auto *port = window.findChild<CommPort *>(QStringLiteral("cpTartim"));
     if (!port || !port->Active()) {
         std::fprintf(stderr, "could not open %s\n", qPrintable(scale.slavePath()));
