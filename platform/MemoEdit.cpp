@@ -198,6 +198,10 @@ void MemoEdit::scrollPending()
     const int added = std::exchange(m_pendingScroll, 0);
     if (added == 0)
         return;
+    // A steady scale sends the same reading again and again: the rows that come in are the
+    // rows that scroll away, and the screen stays as it is.
+    if (showsWhatWasPainted())
+        return;
     // The margin below the text stays as it is: the window's labels may overlap it, and a
     // scroll or repaint under another widget costs a repaint of that widget too.
     const QRect text(0, 0, viewport()->width(), viewport()->height() - kMargin);
@@ -209,6 +213,18 @@ void MemoEdit::scrollPending()
     viewport()->scroll(0, -added, text);
     // The rows that came in, and the empty last line they pushed down.
     viewport()->update(0, text.bottom() + 1 - bottomRows, text.width(), bottomRows);
+}
+
+bool MemoEdit::showsWhatWasPainted()
+{
+    // A selection or a caret inside the text would move with its line.
+    if (hasSelection() || (m_caret != endPosition() && hasFocus()))
+        return false;
+    layOutScreen();
+    return std::equal(m_shown.begin(), m_shown.end(), m_painted.begin(), m_painted.end(),
+                      [](const Shown &s, const auto &painted) {
+                          return s.layout == painted.first && s.y == painted.second;
+                      });
 }
 
 QString MemoEdit::text() const
@@ -549,6 +565,9 @@ void MemoEdit::paintEvent(QPaintEvent *event)
     selected.setForeground(palette().brush(QPalette::HighlightedText));
     const bool showCaret = hasFocus() && !m_readOnly;
     const QRect dirty = event->rect();
+    m_painted.clear();
+    for (const Shown &s : m_shown)
+        m_painted.emplace_back(s.layout, s.y);
     for (const Shown &s : m_shown) {
         if (s.y > dirty.bottom() || s.y + heightOf(s.piece) < dirty.top())
             continue;

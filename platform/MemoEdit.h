@@ -90,6 +90,7 @@ private:
     void scrollRows(int rows);
     void contentChanged();
     void scrollPending();
+    bool showsWhatWasPainted();
     void watchPaints();
 
     void insertText(const QString &text);
@@ -116,6 +117,8 @@ private:
     bool m_shownValid = false;
     bool m_bottomAligned = false; // the end fills the view to its bottom edge
     int m_pendingScroll = 0;      // pixels the text has moved up since the last paint
+    // What the last paint drew, row by row: a layout stands for its text.
+    std::vector<std::pair<std::shared_ptr<QTextLayout>, int>> m_painted;
     bool m_watchingPaint = false;
     // The pieces of the last long line looked at.
     mutable qsizetype m_cutLine = -1;

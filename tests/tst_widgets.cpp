@@ -28,6 +28,7 @@ private slots:
     void memoEditsAsATextBox();
     void memoCopiesWhatTheScaleSent();
     void memoScrollsAndFollowsTheEnd();
+    void memoDrawsTheSameAfterScrollingAsAfresh_data();
     void memoDrawsTheSameAfterScrollingAsAfresh();
     void memoShowsAHugeLine();
     void calcEditShowsValue_data();
@@ -191,19 +192,41 @@ void WidgetsTest::memoScrollsAndFollowsTheEnd()
     QCOMPARE(lineOnSecondRow(), 1);
 }
 
+void WidgetsTest::memoDrawsTheSameAfterScrollingAsAfresh_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("selectAt"); // lines in, a selection is made on the last; -1: none
+
+    QStringList mixed;
+    for (int i = 0; i < 60; ++i)
+        mixed << (i % 3 == 0   ? QStringLiteral("%1 kısa").arg(i)
+                  : i % 3 == 1 ? QStringLiteral("%1 bir\r\niki").arg(i)
+                               : QStringLiteral("%1 ").arg(i) + QString(60, u'x'));
+    // Identical lines leave the screen as it is; a change among them must still show.
+    QStringList steady;
+    for (int i = 0; i < 60; ++i)
+        steady << QStringLiteral("+  1.%1kg").arg(234 + i / 17);
+
+    QTest::newRow("lines of one, two and three rows") << mixed << -1;
+    QTest::newRow("a steady weight that changes now and then") << steady << -1;
+    QTest::newRow("a steady weight under a selection") << steady << 56;
+}
+
 void WidgetsTest::memoDrawsTheSameAfterScrollingAsAfresh()
 {
+    QFETCH(QStringList, lines);
+    QFETCH(int, selectAt);
     QWidget window;
     window.resize(300, 120);
     auto *memo = new MemoEdit(&window);
     memo->setGeometry(10, 10, 273, 99);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // Lines of one, two and three rows, painted as they come in bursts, as from a scale.
-    for (int i = 0; i < 60; ++i) {
-        memo->appendLine(i % 3 == 0   ? QStringLiteral("%1 kısa").arg(i)
-                         : i % 3 == 1 ? QStringLiteral("%1 bir\r\niki").arg(i)
-                                      : QStringLiteral("%1 ").arg(i) + QString(60, u'x'));
+    // Painted as they come, in bursts, as from a scale.
+    for (int i = 0; i < lines.size(); ++i) {
+        memo->appendLine(lines[i]);
+        if (i == selectAt)
+            memo->setSelection({i, 1}, {i, 4});
         if (i % 2 == 1)
             QTest::qWait(20);
     }
