@@ -1,6 +1,7 @@
 #include "DwVezoraU.h"
 
 #include "CalcEdit.h"
+#include "CaptionLabel.h"
 #include "CommPort.h"
 #include "CompletingComboBox.h"
 #include "ExceptionGuard.h"
@@ -58,17 +59,6 @@ QString captionOf(const QString &text)
     return text.left(kCaptionCharacters) + QChar(0x2026);
 }
 
-// Labels size themselves to their text.
-void setCaption(QLabel *label, const QString &text)
-{
-    const QString shown = captionOf(text);
-    // A scale repeats itself: an unchanged caption costs no layout and no repaint.
-    if (label->text() == shown)
-        return;
-    label->setText(shown);
-    label->adjustSize();
-}
-
 // Qt reads "[*]" in a title as the place of its "modified" marker and drops it; a doubled
 // one stands for itself.
 void setLiteralTitle(QWidget *window, const QString &text)
@@ -77,16 +67,14 @@ void setLiteralTitle(QWidget *window, const QString &text)
         captionOf(text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top,
-                  const QFont &font)
+CaptionLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top,
+                        const QFont &font)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new CaptionLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    // A reading is shown as sent: markup in it is text, not formatting.
-    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->move(left, top);
-    setCaption(label, text);
+    label->setCaption(captionOf(text));
     return label;
 }
 
@@ -276,8 +264,8 @@ void TDwVezora::cpTartimRxChar(QObject *, int)
     GenelDeger.append(TartimGelen);
     const QString reading = GenelDeger.text();
     Memo1->appendLine(reading + QStringLiteral(" - ") +
-                      timeStamp(m_clock(), FormatSettings::current()));
-    setCaption(lblMemo1, reading);
+                      m_stamps(m_clock(), FormatSettings::current()));
+    lblMemo1->setCaption(captionOf(reading));
     VeriTemizle(reading);
     GenelDeger.clear();
 }
@@ -290,11 +278,11 @@ void TDwVezora::VeriTemizle(const QString &Deger)
     if (!isLeftUncleaned(Deger)) {
         const QString TemizDeger = cleanReading(Deger);
         Memo2->appendLine(TemizDeger);
-        setCaption(lblMemo2, TemizDeger);
+        lblMemo2->setCaption(captionOf(TemizDeger));
         setLiteralTitle(this, Deger);
         const QString trimmed = trimControls(TemizDeger);
         Memo3->appendLine(trimmed);
-        setCaption(lblMemo3, trimmed);
+        lblMemo3->setCaption(captionOf(trimmed));
         JvCalcEdit1->setValue(readNumber(trimmed, FormatSettings::current()));
         if (JvCalcEdit1->value() > 0)
             verdict = QStringLiteral("Programa Uyumludur.");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptionLabel.h"
 #include "LineBuffer.h"
 #include "TextCodec.h"
 #include "TimeStamp.h"
@@ -14,7 +15,6 @@ class CommPort;
 class MemoEdit;
 class QComboBox;
 class QFileDialog;
-class QLabel;
 class RepaintThrottle;
 class SerialPorts;
 class WrapButton;
@@ -33,17 +33,17 @@ public:
     WrapButton *Button2;
     QComboBox *ComboBox2;
     MemoEdit *Memo2;
-    QLabel *Label1;
+    CaptionLabel *Label1;
     QFileDialog *SaveDialog1;
-    QLabel *Label2;
-    QLabel *Label3;
-    QLabel *Label4;
+    CaptionLabel *Label2;
+    CaptionLabel *Label3;
+    CaptionLabel *Label4;
     MemoEdit *Memo3;
     CalcEdit *JvCalcEdit1;
-    QLabel *lblUyum;
-    QLabel *lblMemo2;
-    QLabel *lblMemo3;
-    QLabel *lblMemo1;
+    CaptionLabel *lblUyum;
+    CaptionLabel *lblMemo2;
+    CaptionLabel *lblMemo3;
+    CaptionLabel *lblMemo1;
 
     void FormCreate(QObject *Sender);
     void FormDestroy(QObject *Sender);
@@ -67,4 +67,5 @@ private:
     LineBuffer GenelDeger;
     TextDecoder m_decoder;
     std::function<QDateTime()> m_clock = localNow;
+    TimeStampCache m_stamps;
 };

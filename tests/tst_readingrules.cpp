@@ -18,6 +18,7 @@ private slots:
     void cleansReadings();
     void stampsTime_data();
     void stampsTime();
+    void stampCacheAgreesWithStamp();
     void dropsZoneAndMilliseconds_data();
     void dropsZoneAndMilliseconds();
     void showsErrorText_data();
@@ -189,6 +190,37 @@ void ReadingRulesTest::stampsTime()
     QFETCH(QString, stamp);
 
     QCOMPARE(timeStamp(moment, FormatSettings::fromLocale(QLocale(locale))), stamp);
+}
+
+// One cache stamps a walk through moments where a kept stamp could go stale: the same
+// second in another locale or time zone, midnight to the millisecond, before 1970.
+void ReadingRulesTest::stampCacheAgreesWithStamp()
+{
+    const QDate day(2026, 3, 7);
+    const auto at = [](QDate date, QTime time, int offsetHours = 3) {
+        return QDateTime(date, time, Qt::OffsetFromUTC, offsetHours * 3600);
+    };
+    const struct {
+        QDateTime moment;
+        const char *locale;
+    } walk[] = {
+        {at(day, QTime(23, 59, 59, 100)), "tr_TR"},
+        {at(day, QTime(23, 59, 59, 900)), "tr_TR"},
+        {at(day.addDays(1), QTime(0, 0)), "tr_TR"},
+        {at(day.addDays(1), QTime(0, 0, 0, 1)), "tr_TR"},
+        {at(day.addDays(1), QTime(0, 0, 0, 999)), "tr_TR"},
+        {at(day.addDays(1), QTime(0, 0, 0, 999)), "en_US"},
+        {at(day.addDays(1), QTime(0, 0, 1)), "en_US"},
+        {at(day, QTime(23, 0, 1), 2), "en_US"},
+        {at(day.addDays(1), QTime(0, 0, 1)), "en_US"},
+        {QDateTime::fromMSecsSinceEpoch(-500, Qt::UTC), "tr_TR"},
+        {QDateTime::fromMSecsSinceEpoch(500, Qt::UTC), "tr_TR"},
+    };
+    TimeStampCache cached;
+    for (const auto &step : walk) {
+        const FormatSettings settings = FormatSettings::fromLocale(QLocale(step.locale));
+        QCOMPARE(cached(step.moment, settings), timeStamp(step.moment, settings));
+    }
 }
 
 void ReadingRulesTest::dropsZoneAndMilliseconds_data()

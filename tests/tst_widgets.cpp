@@ -1,4 +1,5 @@
 #include "CalcEdit.h"
+#include "CaptionLabel.h"
 #include "FormatSettings.h"
 #include "KeyScript.h"
 #include "MemoEdit.h"
@@ -34,6 +35,7 @@ private slots:
     void calcEditShowsValue_data();
     void calcEditShowsValue();
     void calcEditWithFocus();
+    void captionLabelFitsItsText();
 };
 
 void WidgetsTest::memoKeepsEveryCharacter_data()
@@ -329,6 +331,30 @@ void WidgetsTest::calcEditWithFocus()
     QTRY_VERIFY(!box->hasFocus());
     QCOMPARE(box->text(), QStringLiteral("7,250"));
     QCOMPARE(double(box->value()), 7.25);
+}
+
+// Sizes are kept by text; one kept across a change of font would cut the text off.
+void WidgetsTest::captionLabelFitsItsText()
+{
+    CaptionLabel label;
+    const auto fits = [&label](const QString &text) {
+        QLabel fresh;
+        fresh.setFont(label.font());
+        fresh.setText(text);
+        fresh.adjustSize();
+        return label.size() == fresh.size();
+    };
+    const QString shortText = QStringLiteral("+  1.234kg");
+    const QString longText = QStringLiteral("ST,GS,+  1.234kg\r\nST,GS,+  1.234kg");
+    for (const QString &text : {shortText, longText, shortText}) {
+        label.setCaption(text);
+        QVERIFY2(fits(text), qPrintable(text));
+    }
+    QFont bigger = label.font();
+    bigger.setPointSize(bigger.pointSize() * 3);
+    label.setFont(bigger);
+    label.setCaption(longText);
+    QVERIFY(fits(longText));
 }
 
 VEZORA_TEST_MAIN(WidgetsTest)
