@@ -26,6 +26,13 @@ CalcEdit::CalcEdit(QWidget *parent) : QLineEdit(parent)
 
 void CalcEdit::setValue(long double value)
 {
+    const FormatSettings &settings = FormatSettings::current();
+    // A steady scale repeats its weight: the same value in the same formats is shown already.
+    if (m_formattedWith && !hasFocus() && value == m_value &&
+        m_formattedWith->first == settings.decimalSeparator &&
+        m_formattedWith->second == settings.thousandSeparator)
+        return;
+    m_formattedWith.emplace(settings.decimalSeparator, settings.thousandSeparator);
     m_value = value;
     m_editText = value == 0
                      ? QString()
@@ -54,6 +61,7 @@ void CalcEdit::focusOutEvent(QFocusEvent *event)
     // What the operator typed becomes the box's value, as in any numeric field.
     m_editText = text();
     m_value = readEditText(m_editText);
+    m_formattedWith.reset();
     QLineEdit::focusOutEvent(event);
     showValue();
 }
@@ -61,8 +69,10 @@ void CalcEdit::focusOutEvent(QFocusEvent *event)
 void CalcEdit::changeEvent(QEvent *event)
 {
     QLineEdit::changeEvent(event);
-    if (event->type() == QEvent::LocaleChange)
+    if (event->type() == QEvent::LocaleChange) {
+        m_formattedWith.reset();
         showValue();
+    }
 }
 
 void CalcEdit::showValue()

@@ -2,6 +2,9 @@
 
 #include <QLineEdit>
 
+#include <optional>
+#include <utility>
+
 // A numeric box. It keeps a value and an edit text (the value grouped, with at most three
 // decimals, empty for 0). Without the focus it shows the value centred with exactly three
 // decimals; with the focus it shows the edit text. Reading the value re-reads the edit
@@ -25,4 +28,6 @@ private:
 
     long double m_value = 0;
     QString m_editText;
+    // The separators m_editText was made with by setValue; none once typed text replaced it.
+    std::optional<std::pair<QString, QString>> m_formattedWith;
 };

@@ -3,7 +3,7 @@
 #include <QEvent>
 
 namespace {
-constexpr qsizetype kKeptSizes = 32;
+constexpr qsizetype kKeptSizes = 256;
 }
 
 CaptionLabel::CaptionLabel(QWidget *parent) : QLabel(parent)

@@ -35,6 +35,7 @@ private slots:
     void calcEditShowsValue_data();
     void calcEditShowsValue();
     void calcEditWithFocus();
+    void calcEditRepeatsAValueInTheFormatsOfNow();
     void captionLabelFitsItsText();
 };
 
@@ -331,6 +332,25 @@ void WidgetsTest::calcEditWithFocus()
     QTRY_VERIFY(!box->hasFocus());
     QCOMPARE(box->text(), QStringLiteral("7,250"));
     QCOMPARE(double(box->value()), 7.25);
+
+    // The value set before the typing is a new value again.
+    box->setValue(1250.5);
+    QCOMPARE(box->text(), QStringLiteral("1.250,500"));
+    QCOMPARE(box->editText(), QStringLiteral("1.250,5"));
+}
+
+// A scale repeats its weight; the box shows each repetition in the formats of its moment.
+void WidgetsTest::calcEditRepeatsAValueInTheFormatsOfNow()
+{
+    FormatSettings::setCurrent(formatsWith(QStringLiteral(","), QStringLiteral("."), QLocale::c()));
+    CalcEdit box;
+    box.setValue(1250.5);
+    box.setValue(1250.5);
+    QCOMPARE(box.text(), QStringLiteral("1.250,500"));
+    FormatSettings::setCurrent(formatsWith(QStringLiteral("."), QStringLiteral(","), QLocale::c()));
+    box.setValue(1250.5);
+    QCOMPARE(box.text(), QStringLiteral("1,250.500"));
+    QCOMPARE(box.editText(), QStringLiteral("1,250.5"));
 }
 
 // Sizes are kept by text; one kept across a change of font would cut the text off.
