@@ -121,7 +121,8 @@ def start(command, env, accessible):
 def open_button_offset(command, env, application, names):
     """Where the open button sits in the program's window, found through accessibility."""
     program = start(command, env, accessible=True)
-    node = wait_for(lambda: button(application, names), f"{application}'s open button")
+    # The accessibility bus can take a while to list a program that has just started.
+    node = wait_for(lambda: button(application, names), f"{application}'s open button", 60)
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     x, y = window_of(program.pid)
     program.terminate()

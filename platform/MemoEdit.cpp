@@ -369,7 +369,12 @@ std::shared_ptr<QTextLayout> MemoEdit::layoutOf(const Piece &piece)
 
 int MemoEdit::heightOf(const Piece &piece)
 {
-    return qCeil(layoutOf(piece)->boundingRect().height());
+    return heightOf(*layoutOf(piece));
+}
+
+int MemoEdit::heightOf(const QTextLayout &layout)
+{
+    return qCeil(layout.boundingRect().height());
 }
 
 void MemoEdit::layOutScreen()
@@ -383,8 +388,9 @@ void MemoEdit::layOutScreen()
         for (qsizetype line = m_lines.count() - 1; line >= 0 && total < height; --line) {
             const std::vector<Piece> pieces = piecesOf(line);
             for (auto it = pieces.rbegin(); it != pieces.rend() && total < height; ++it) {
-                total += heightOf(*it);
-                m_shown.push_back({*it, layoutOf(*it), 0});
+                auto layout = layoutOf(*it);
+                total += heightOf(*layout);
+                m_shown.push_back({*it, std::move(layout), 0});
             }
         }
         std::reverse(m_shown.begin(), m_shown.end());
@@ -392,7 +398,7 @@ void MemoEdit::layOutScreen()
         int y = kMargin + std::min(0, height - total);
         for (Shown &s : m_shown) {
             s.y = y;
-            y += heightOf(s.piece);
+            y += heightOf(*s.layout);
         }
     } else {
         m_bottomAligned = false;
@@ -401,7 +407,7 @@ void MemoEdit::layOutScreen()
         int y = kMargin - int(layout->lineAt(std::min(m_topRow, layout->lineCount() - 1)).y());
         while (y < kMargin + height) {
             m_shown.push_back({piece, layout, y});
-            y += heightOf(piece);
+            y += heightOf(*layout);
             std::vector<Piece> pieces = piecesOf(piece.line);
             auto next = std::find_if(pieces.begin(), pieces.end(),
                                      [&](const Piece &p) { return p.start > piece.start; });
@@ -569,7 +575,7 @@ void MemoEdit::paintEvent(QPaintEvent *event)
     for (const Shown &s : m_shown)
         m_painted.emplace_back(s.layout, s.y);
     for (const Shown &s : m_shown) {
-        if (s.y > dirty.bottom() || s.y + heightOf(s.piece) < dirty.top())
+        if (s.y > dirty.bottom() || s.y + heightOf(*s.layout) < dirty.top())
             continue;
         QList<QTextLayout::FormatRange> selections;
         if (hasSelection() && from.line <= s.piece.line && s.piece.line <= to.line) {

@@ -84,6 +84,7 @@ private:
     std::vector<Piece> piecesOf(qsizetype line) const;
     std::shared_ptr<QTextLayout> layoutOf(const Piece &piece);
     int heightOf(const Piece &piece);
+    static int heightOf(const QTextLayout &layout);
     void layOutScreen();
     Position positionAt(QPoint point);
     void ensureCaretShown();
