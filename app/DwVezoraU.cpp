@@ -7,11 +7,11 @@
 #include "ExceptionGuard.h"
 #include "FormatSettings.h"
 #include "IntegerText.h"
+#include "Judgement.h"
 #include "ListFile.h"
 #include "MemoEdit.h"
 #include "NumberText.h"
 #include "PlainIconProvider.h"
-#include "ReadingCleaner.h"
 #include "RepaintThrottle.h"
 #include "SerialPorts.h"
 #include "TimeStamp.h"
@@ -29,7 +29,6 @@ namespace {
 
 const QString kNoData = QStringLiteral("GELEN VERİ YOK !");
 const QString kEmptyCaption = QStringLiteral("...");
-constexpr qint32 kDefaultBaudrate = 9600;
 
 void paintRed(QWidget *widget)
 {
@@ -238,7 +237,8 @@ void TDwVezora::Button1Click(QObject *)
         return;
     }
     cpTartim->setDeviceName(ComboBox1->currentText());
-    cpTartim->setUserBaudrate(tryReadInteger(ComboBox2->currentText()).value_or(kDefaultBaudrate));
+    cpTartim->setUserBaudrate(
+        tryReadInteger(ComboBox2->currentText()).value_or(CommPort::DefaultBaudrate));
     cpTartim->Open();
     Memo1->appendLine(QStringLiteral("Port Açıldı."));
 }
@@ -256,18 +256,14 @@ void TDwVezora::Button2Click(QObject *)
 void TDwVezora::cpTartimRxChar(QObject *, int)
 {
     const QByteArray received = cpTartim->ReadText();
-    const QString TartimGelen = m_decoder.decode(received);
-    if (!GenelDeger.isCompletedBy(received)) {
-        GenelDeger.append(TartimGelen);
+    m_seen.received(received);
+    const std::optional<QString> reading = GenelDeger.take(received, m_decoder.decode(received));
+    if (!reading)
         return;
-    }
-    GenelDeger.append(TartimGelen);
-    const QString reading = GenelDeger.text();
-    Memo1->appendLine(reading + QStringLiteral(" - ") +
+    Memo1->appendLine(*reading + QStringLiteral(" - ") +
                       m_stamps(m_clock(), FormatSettings::current()));
-    lblMemo1->setCaption(captionOf(reading));
-    VeriTemizle(reading);
-    GenelDeger.clear();
+    lblMemo1->setCaption(captionOf(*reading));
+    VeriTemizle(*reading);
 }
 
 void TDwVezora::VeriTemizle(const QString &Deger)
@@ -275,18 +271,18 @@ void TDwVezora::VeriTemizle(const QString &Deger)
     // The verdict is set once, with what the steps below decide: nothing is drawn between
     // the reset and the verdict, and a repeated verdict then changes nothing on screen.
     QString verdict = kEmptyCaption;
-    if (!isLeftUncleaned(Deger)) {
-        const QString TemizDeger = cleanReading(Deger);
-        Memo2->appendLine(TemizDeger);
-        lblMemo2->setCaption(captionOf(TemizDeger));
+    const Judgement judged = judgeReading(Deger, FormatSettings::current());
+    if (judged.cleaned) {
+        Memo2->appendLine(judged.cleanedText);
+        lblMemo2->setCaption(captionOf(judged.cleanedText));
         setLiteralTitle(this, Deger);
-        const QString trimmed = trimControls(TemizDeger);
-        Memo3->appendLine(trimmed);
-        lblMemo3->setCaption(captionOf(trimmed));
-        JvCalcEdit1->setValue(readNumber(trimmed, FormatSettings::current()));
+        Memo3->appendLine(judged.trimmed);
+        lblMemo3->setCaption(captionOf(judged.trimmed));
+        JvCalcEdit1->setValue(judged.number);
         if (JvCalcEdit1->value() > 0)
             verdict = QStringLiteral("Programa Uyumludur.");
     }
+    m_seen.completed(Deger, judged);
     lblUyum->setText(verdict);
     QCoreApplication::processEvents();
 }

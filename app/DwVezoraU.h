@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaptionLabel.h"
+#include "Diagnosis.h"
 #include "LineBuffer.h"
 #include "TextCodec.h"
 #include "TimeStamp.h"
@@ -68,4 +69,5 @@ private:
     TextDecoder m_decoder;
     std::function<QDateTime()> m_clock = localNow;
     TimeStampCache m_stamps;
+    LineObserver m_seen; // what the report window explains
 };

@@ -9,15 +9,24 @@ namespace {
 
 constexpr int kDecimals = 3;
 
-long double readEditText(QString text)
+long double readEditText(QString text, const FormatSettings &settings = FormatSettings::current())
 {
-    const FormatSettings &settings = FormatSettings::current();
     if (!settings.thousandSeparator.isEmpty())
         text.remove(settings.thousandSeparator);
     return readNumber(text, settings);
 }
 
 } // namespace
+
+QString editTextOf(long double value, const FormatSettings &settings)
+{
+    return value == 0 ? QString() : formatNumber(value, kDecimals, Decimals::AtMost, settings);
+}
+
+long double valueHeldAs(long double value, const FormatSettings &settings)
+{
+    return readEditText(editTextOf(value, settings), settings);
+}
 
 CalcEdit::CalcEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -34,9 +43,7 @@ void CalcEdit::setValue(long double value)
         return;
     m_formattedWith.emplace(settings.decimalSeparator, settings.thousandSeparator);
     m_value = value;
-    m_editText = value == 0
-                     ? QString()
-                     : formatNumber(value, kDecimals, Decimals::AtMost, FormatSettings::current());
+    m_editText = editTextOf(value, settings);
     showValue();
 }
 

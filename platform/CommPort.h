@@ -32,6 +32,9 @@ public:
         bool txContinueOnXoff = false;
     };
 
+    // The rate used when the one asked for is not a number.
+    static constexpr qint32 DefaultBaudrate = 9600;
+
     explicit CommPort(QObject *owner);
     ~CommPort() override;
 
@@ -59,7 +62,7 @@ private:
     void closeDevice() noexcept;
 
     QString m_deviceName;
-    qint32 m_userBaudrate = 9600;
+    qint32 m_userBaudrate = DefaultBaudrate;
     FlowControl m_flowControl;
 
     int m_fd = -1;

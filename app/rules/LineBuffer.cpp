@@ -19,3 +19,14 @@ void LineBuffer::clear()
     m_text.clear();
     m_holdsKg = false;
 }
+
+std::optional<QString> LineBuffer::take(const QByteArray &receivedBytes, const QString &decoded)
+{
+    const bool completes = isCompletedBy(receivedBytes);
+    append(decoded);
+    if (!completes)
+        return std::nullopt;
+    QString reading = std::move(m_text);
+    clear();
+    return reading;
+}
