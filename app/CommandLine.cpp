@@ -8,12 +8,19 @@ namespace {
 
 const QString kUsage = QStringLiteral(
     "Kullanım: Vezora [--port AD] [--baud HIZ]\n"
+    "         Vezora --check PORT [--baud HIZ] [--seconds N] [--json] [--scan]\n"
     "Bir terazinin seri hattan gönderdiği okumaları gösterir ve tartım programına uyumlu olup\n"
     "olmadıklarını söyler.\n"
     "\n"
     "Seçenekler:\n"
     "  --port AD      port kutusuna AD yazılır (ttyUSB0, serial/by-id/..., /dev/ttyS0)\n"
     "  --baud HIZ     baud hızı kutusuna HIZ yazılır (9600, 19200, ...)\n"
+    "  --check PORT   pencere açmadan PORT'u dinler, her okumayı pencerenin kurallarıyla\n"
+    "                 değerlendirir, sonunda bir özet ve tanı yazar. Çıkış durumu: en az bir\n"
+    "                 okuma uyumluysa 0, hiçbiri değilse 1, hata olursa 2\n"
+    "  --seconds N    --check ile dinleme süresi (varsayılan 5 saniye)\n"
+    "  --json         --check ile sonucu betikler için JSON olarak yazar\n"
+    "  --scan         --check ile 1200'den 115200'e yaygın hızları sırayla dener\n"
     "  -h, --help     bu yardımı gösterir\n"
     "  -v, --version  sürümü gösterir\n");
 
@@ -54,10 +61,28 @@ CommandLine readCommandLine(const QStringList &arguments)
             return exitWith(0, kUsage);
         if (argument == u"-v" || argument == u"--version")
             return exitWith(0, QStringLiteral("Vezora " VEZORA_VERSION "\n"));
-        if (argument == u"--port" || argument == u"--baud") {
+        if (argument == u"--port" || argument == u"--baud" || argument == u"--check" ||
+            argument == u"--seconds") {
             if (i + 1 >= arguments.size())
                 return misuse(argument + QStringLiteral(" bir değer ister"));
-            (argument == u"--port" ? result.port : result.baud) = arguments.at(++i);
+            const QString value = arguments.at(++i);
+            if (argument == u"--port") {
+                result.port = value;
+            } else if (argument == u"--baud") {
+                result.baud = value;
+            } else if (argument == u"--check") {
+                result.action = CommandLine::Action::Check;
+                result.checkPort = value;
+            } else {
+                bool ok = false;
+                result.seconds = value.toInt(&ok);
+                if (!ok || result.seconds < 1 || result.seconds > 86400)
+                    return misuse(QStringLiteral("--seconds 1 ile 86400 arasında bir sayı ister"));
+            }
+            continue;
+        }
+        if (argument == u"--json" || argument == u"--scan") {
+            (argument == u"--json" ? result.json : result.scan) = true;
             continue;
         }
         const QString name = argument.startsWith(u'-')
@@ -71,6 +96,12 @@ CommandLine readCommandLine(const QStringList &arguments)
             continue;
         return misuse(QStringLiteral("bilinmeyen seçenek: ") + argument);
     }
+    if (result.action != CommandLine::Action::Check &&
+        (result.json || result.scan || arguments.contains(QStringLiteral("--seconds"))))
+        return misuse(QStringLiteral("--seconds, --json ve --scan yalnız --check ile kullanılır"));
+    if (result.action == CommandLine::Action::Check && result.port)
+        return misuse(
+            QStringLiteral("--check portu kendisi alır; --port ile birlikte kullanılmaz"));
     return result;
 }
 

@@ -9,13 +9,18 @@ class TDwVezora;
 
 // What the command line asks for. Without options the window starts exactly as always.
 struct CommandLine {
-    enum class Action { Run, Exit };
+    enum class Action { Run, Check, Exit };
 
     Action action = Action::Run;
     int exitCode = 0;
     QString output; // printed before exiting: to standard output when exitCode is 0
     std::optional<QString> port;
     std::optional<QString> baud;
+    // --check PORT and its options
+    QString checkPort;
+    int seconds = 5;
+    bool json = false;
+    bool scan = false;
 };
 
 // Reads the arguments after the program name. The toolkit's own single-dash options

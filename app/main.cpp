@@ -1,5 +1,8 @@
+#include "Check.h"
+#include "CommPort.h"
 #include "CommandLine.h"
 #include "DwVezoraU.h"
+#include "IntegerText.h"
 #include "VezoraApplication.h"
 
 #include <cstdio>
@@ -14,6 +17,16 @@ int main(int argc, char *argv[])
         std::fputs(commandLine.output.toLocal8Bit().constData(),
                    commandLine.exitCode == 0 ? stdout : stderr);
         return commandLine.exitCode;
+    }
+    if (commandLine.action == CommandLine::Action::Check) {
+        CheckOptions options;
+        options.port = commandLine.checkPort;
+        options.baud = tryReadInteger(commandLine.baud.value_or(QStringLiteral("9600")))
+                           .value_or(CommPort::DefaultBaudrate);
+        options.seconds = commandLine.seconds;
+        options.json = commandLine.json;
+        options.scan = commandLine.scan;
+        return runCheck(argc, argv, options);
     }
     if (!displayAvailable()) {
         std::fputs("Vezora: pencereyi gösterecek bir ekran yok (DISPLAY tanımlı değil).\n", stderr);

@@ -44,7 +44,20 @@ void CommandLineTest::readsArguments_data()
                                    << ""
                                    << "";
     QTest::newRow("unknown option")
-        << QStringList{"--scan"} << 2 << "Vezora: bilinmeyen seçenek: --scan"
+        << QStringList{"--listen"} << 2 << "Vezora: bilinmeyen seçenek: --listen"
+        << ""
+        << "";
+    QTest::newRow("check options without a check")
+        << QStringList{"--port", "x", "--scan"} << 2
+        << "Vezora: --seconds, --json ve --scan yalnız --check ile kullanılır"
+        << ""
+        << "";
+    QTest::newRow("seconds not a count") << QStringList{"--check", "x", "--seconds", "0"} << 2
+                                         << "Vezora: --seconds 1 ile 86400 arasında bir sayı ister"
+                                         << ""
+                                         << "";
+    QTest::newRow("check with a port box")
+        << QStringList{"--check", "x", "--port", "y"} << 2 << "Vezora: --check portu kendisi alır"
         << ""
         << "";
     QTest::newRow("stray word") << QStringList{"ttyUSB0"} << 2
