@@ -1,0 +1,195 @@
+#include "ScaleFormats.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QByteArray fixed(double value, int width, int decimals)
+{
+    return QByteArray::number(value, 'f', decimals).rightJustified(width, ' ');
+}
+
+// Selleton SL-7516 indicator manual, "Communication mode": S1 "ST"/"US", S2 "GS"/"NT", sign,
+// weight with its decimal point, unit "kg", CR LF, sent continuously.
+QByteArray stGs(double kg, bool stable)
+{
+    return (stable ? "ST,GS," : "US,GS,") + QByteArray(kg < 0 ? "-" : "+") +
+           fixed(std::fabs(kg), 7, 3) + "kg\r\n";
+}
+
+// Dini Argeo DGT4X technical manual, "Standard string": status, gross/net, an 8-character
+// weight, a comma, the unit, CR LF.
+QByteArray dini(double kg, bool stable)
+{
+    return (stable ? "ST,GS," : "US,GS,") + fixed(kg, 8, 3) + ",kg\r\n";
+}
+
+// Mettler Toledo MT-SICS reference manual, response to SI: "S S" for a stable weight, "S D"
+// for a dynamic one, the weight right-aligned in 10 characters, a blank, the unit, CR LF.
+QByteArray mtSics(double kg, bool stable)
+{
+    return (stable ? "S S " : "S D ") + fixed(kg, 10, 3) + " kg\r\n";
+}
+
+// Ohaus RS232 interface manual, output format: the weight right-aligned, a blank, the unit,
+// a blank, "?" while unstable, CR LF.
+QByteArray ohaus(double kg, bool stable)
+{
+    return fixed(kg, 11, 3) + " kg " + (stable ? " " : "?") + "\r\n";
+}
+
+// Rinstrum R320 manual, serial format with STX and ETX: sign, a 7-character weight, the
+// unit in three characters, G/N, a status (blank, M for motion), ETX; no line end.
+QByteArray rinstrum(double kg, bool stable)
+{
+    return "\x02" + QByteArray(kg < 0 ? "-" : " ") + fixed(std::fabs(kg), 7, 3) + " kg" + "G" +
+           (stable ? " " : "M") + "\x03";
+}
+
+// Toledo continuous output (as in the Vector VI-200 manual, "big display continuous sending
+// format"): STX, status words A, B and C, six digits of weight and six of tare without a
+// decimal point, CR, then a check byte: the two's complement of the sum of the others.
+QByteArray toledo(double kg, bool stable)
+{
+    QByteArray f = "\x02";
+    f += char(0x20 | 0x03);             // A: decimal point three places from the right
+    f += char(0x20 | (stable ? 0 : 8)); // B: bit 3 set while in motion
+    f += char(0x20);                    // C
+    f += QByteArray::number(qint64(std::llround(std::fabs(kg) * 1000))).rightJustified(6, '0');
+    f += "000000\r";
+    int sum = 0;
+    for (const char c : f)
+        sum += static_cast<unsigned char>(c) & 0x7f;
+    f += char((-sum) & 0x7f);
+    return f;
+}
+
+// DIGI DS-470 manual, print method 2 without headers: gross, net and tare weights of five
+// characters, each ended by CR, the block ended by LF; sent when PRINT is pressed.
+QByteArray digiPrint(double kg, bool)
+{
+    return fixed(kg, 5, 2) + "\r" + fixed(kg, 5, 2) + "\r" + fixed(0, 5, 2) + "\r\n";
+}
+
+// Selleton SL-7515 manual, "Manual send mode" print example "ST, GS+ 5.12KG": the unit in
+// capitals, sent when the operator holds UNIT.
+QByteArray upperKg(double kg, bool stable)
+{
+    return (stable ? "ST, GS" : "US, GS") + QByteArray(kg < 0 ? "-" : "+") +
+           fixed(std::fabs(kg), 7, 3) + "KG\r\n";
+}
+
+// Tiger TI-02-P manual, "Auto weight format string" with the unit set to pounds: status,
+// gross/net, sign (blank when positive), a 7-character weight, a comma, "lb", CR LF.
+QByteArray pounds(double kg, bool stable)
+{
+    return (stable ? "ST,GS," : "US,GS,") + QByteArray(kg < 0 ? "-" : " ") +
+           fixed(std::fabs(kg) * 2.20462, 7, 3) + ",lb\r\n";
+}
+
+// The SL-7516 line with the unit turned off and LF alone as line end, two settings indicator
+// menus offer; no single manual shows this combination.
+QByteArray lfOnly(double kg, bool)
+{
+    return fixed(kg, 8, 3) + "\n";
+}
+
+} // namespace
+
+const QList<ScaleFormat> &scaleFormats()
+{
+    static const QList<ScaleFormat> formats = {
+        {QStringLiteral("st-gs"),
+         QStringLiteral("ST,GS,+  1.234kg CR LF, sürekli (Selleton SL-7516)"), 10, stGs},
+        {QStringLiteral("dini"),
+         QStringLiteral("ST,GS,   1.234,kg CR LF, sürekli (Dini Argeo DGT4X)"), 10, dini},
+        {QStringLiteral("mt-sics"),
+         QStringLiteral("S S      1.234 kg CR LF, sürekli (Mettler Toledo MT-SICS)"), 10, mtSics},
+        {QStringLiteral("ohaus"), QStringLiteral("      1.234 kg ? CR LF, sürekli (Ohaus RS232)"),
+         10, ohaus},
+        {QStringLiteral("rinstrum"),
+         QStringLiteral("STX   1.234 kgG ETX, satır sonu yok (Rinstrum R320)"), 10, rinstrum},
+        {QStringLiteral("toledo"),
+         QStringLiteral("STX durum ağırlık dara CR denetim baytı (Toledo sürekli çıkış)"), 10,
+         toledo},
+        {QStringLiteral("print"),
+         QStringLiteral("brüt CR net CR dara CR LF, 3 saniyede bir basılır (DIGI DS-470)"), 1.0 / 3,
+         digiPrint},
+        {QStringLiteral("upper-kg"),
+         QStringLiteral("ST, GS+  1.234KG CR LF, 2 saniyede bir (Selleton SL-7515)"), 0.5, upperKg},
+        {QStringLiteral("lb"),
+         QStringLiteral("ST,GS,  2.720,lb CR LF, sürekli (Tiger TI-02-P, libre)"), 10, pounds},
+        {QStringLiteral("lf-only"), QStringLiteral("   1.234 LF, birimsiz, yalnız LF ile"), 10,
+         lfOnly},
+    };
+    return formats;
+}
+
+const ScaleFormat *scaleFormat(const QString &name)
+{
+    for (const ScaleFormat &format : scaleFormats())
+        if (format.name == name)
+            return &format;
+    return nullptr;
+}
+
+WeightSource::WeightSource(double start, double changeEverySeconds)
+    : m_start(start), m_changeEvery(changeEverySeconds)
+{
+}
+
+std::pair<double, bool> WeightSource::at(double seconds) const
+{
+    if (m_changeEvery <= 0)
+        return {m_start, true};
+    const auto step = static_cast<long long>(seconds / m_changeEvery);
+    const double intoStep = seconds - double(step) * m_changeEvery;
+    // A new load now and then: a few hundred grams either way, never below the first weight's
+    // sign, settling within half a second.
+    const double offset = double((step * 7919) % 11 - 5) * 0.05;
+    const double weight = step == 0 ? m_start : m_start + offset;
+    return {std::round(weight * 1000) / 1000, intoStep >= 0.5 || step == 0};
+}
+
+QList<QByteArray> framesFromFile(const QByteArray &contents)
+{
+    // What Vezora adds to a reading: " - " and the time stamp, then its own line end.
+    static const QRegularExpression stamp(
+        QStringLiteral(" - \\d{1,4}[./-]\\d{1,2}[./-]\\d{1,4}( [0-9:. ]*( ?[AaPp][Mm])?)?\\r\\n$"));
+    static const QStringList ownLines = {QStringLiteral("Port Açıldı.\r\n"),
+                                         QStringLiteral("Port Kapandı.\r\n"),
+                                         QStringLiteral("GELEN VERİ YOK !\r\n")};
+    QStringList lines;
+    for (qsizetype start = 0; start < contents.size();) {
+        qsizetype end = contents.indexOf('\n', start);
+        end = end < 0 ? contents.size() : end + 1;
+        lines << QString::fromUtf8(contents.mid(start, end - start));
+        start = end;
+    }
+    const bool saved = std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return stamp.match(line).hasMatch();
+    });
+    QList<QByteArray> frames;
+    QString reading;
+    for (const QString &line : lines) {
+        if (!saved) {
+            frames << line.toUtf8();
+            continue;
+        }
+        if (reading.isEmpty() && ownLines.contains(line))
+            continue;
+        const QRegularExpressionMatch found = stamp.match(line);
+        if (!found.hasMatch()) {
+            reading += line; // a reading that itself held a line break
+            continue;
+        }
+        reading += line.left(found.capturedStart());
+        if (!reading.isEmpty())
+            frames << reading.toUtf8();
+        reading.clear();
+    }
+    return frames;
+}
