@@ -24,6 +24,10 @@ import termios
 import time
 
 import pyatspi
+from gi.repository import Atspi
+
+# Calls to a program that stopped answering give up after two seconds, not the default 25.
+Atspi.set_timeout(2000, 15000)
 
 READING = b"ST,GS,+  1.234kg\r\n"
 RATE = 576
@@ -53,7 +57,11 @@ def wait_for(condition, what, seconds=20):
 def button(application_name, names):
     """A showing button of the application (CuteCom's is "CuteCom5") with one of the names."""
     for app in pyatspi.Registry.getDesktop(0):
-        if app is None or not app.name.startswith(application_name):
+        # A program that is just ending can leave a registration that no longer answers.
+        try:
+            if app is None or not app.name.startswith(application_name):
+                continue
+        except Exception:
             continue
         stack = [app]
         while stack:
