@@ -4,6 +4,7 @@
 #include "CaptionLabel.h"
 #include "CommPort.h"
 #include "CompletingComboBox.h"
+#include "DiagnosisWindow.h"
 #include "ExceptionGuard.h"
 #include "FormatSettings.h"
 #include "IntegerText.h"
@@ -18,6 +19,7 @@
 #include "WindowFonts.h"
 #include "WrapButton.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -192,6 +194,16 @@ TDwVezora::TDwVezora(QWidget *parent)
     setTabOrder(Memo3, JvCalcEdit1);
     Memo1->setFocus();
 
+    // The report on the line is an extra, reached from the keyboard or a right click on the
+    // window: the window itself looks exactly as it always has.
+    auto *diagnosis = new QAction(QStringLiteral("Tanı Raporu..."), this);
+    diagnosis->setObjectName(QStringLiteral("actTaniRaporu"));
+    diagnosis->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    diagnosis->setShortcutContext(Qt::WindowShortcut);
+    connect(diagnosis, &QAction::triggered, this, &TDwVezora::showDiagnosis);
+    addAction(diagnosis);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
     m_repaints = new RepaintThrottle(this);
     connect(Button1, &QPushButton::clicked, this,
             [this] { guarded([this] { Button1Click(Button1); }); });
@@ -240,6 +252,8 @@ void TDwVezora::Button1Click(QObject *)
     cpTartim->setUserBaudrate(
         tryReadInteger(ComboBox2->currentText()).value_or(CommPort::DefaultBaudrate));
     cpTartim->Open();
+    m_seen.clear();
+    m_seenBaud = tryReadInteger(ComboBox2->currentText()).value_or(CommPort::DefaultBaudrate);
     Memo1->appendLine(QStringLiteral("Port Açıldı."));
 }
 
@@ -285,6 +299,27 @@ void TDwVezora::VeriTemizle(const QString &Deger)
     m_seen.completed(Deger, judged);
     lblUyum->setText(verdict);
     QCoreApplication::processEvents();
+}
+
+QString TDwVezora::diagnosisReport() const
+{
+    QString text = QStringLiteral("%1 bayt, %2 okuma, %3 uyumlu.\n\n")
+                       .arg(m_seen.bytes)
+                       .arg(m_seen.readings)
+                       .arg(m_seen.compatible);
+    for (const Finding &finding : diagnose(m_seen, FormatSettings::current(), m_seenBaud))
+        text += QStringLiteral("• ") + finding.text + QStringLiteral("\n\n");
+    return text.trimmed();
+}
+
+void TDwVezora::showDiagnosis()
+{
+    if (!m_diagnosis)
+        m_diagnosis = new DiagnosisWindow([this] { return diagnosisReport(); }, this);
+    m_diagnosis->show();
+    m_diagnosis->raise();
+    m_diagnosis->activateWindow();
+    m_diagnosis->refresh();
 }
 
 void TDwVezora::refreshPortList()

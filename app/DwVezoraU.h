@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaptionLabel.h"
+#include "CommPort.h"
 #include "Diagnosis.h"
 #include "LineBuffer.h"
 #include "TextCodec.h"
@@ -12,7 +13,7 @@
 #include <functional>
 
 class CalcEdit;
-class CommPort;
+class DiagnosisWindow;
 class MemoEdit;
 class QComboBox;
 class QFileDialog;
@@ -54,6 +55,10 @@ public:
     // The clock the time stamps read; tests set one to reach midnight.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
+    // What came in since the port was opened, and why no reading was compatible.
+    QString diagnosisReport() const;
+    void showDiagnosis();
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -70,4 +75,6 @@ private:
     std::function<QDateTime()> m_clock = localNow;
     TimeStampCache m_stamps;
     LineObserver m_seen; // what the report window explains
+    qint32 m_seenBaud = CommPort::DefaultBaudrate;
+    DiagnosisWindow *m_diagnosis = nullptr;
 };

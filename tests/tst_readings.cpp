@@ -11,9 +11,12 @@
 #include "TestMain.h"
 #include "WrapButton.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -60,6 +63,8 @@ private slots:
     void closesFromInsideANotification();
     void reportsAVanishedDeviceOnce();
     void losesNoByteWhereverChunksBreak();
+    void reportsWhyNoReadingIsCompatible_data();
+    void reportsWhyNoReadingIsCompatible();
 };
 
 void ReadingsTest::assemblesReadings_data()
@@ -396,6 +401,45 @@ void ReadingsTest::losesNoByteWhereverChunksBreak()
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), "\xEF\xBB\xBF" + bench.w->Memo1->text().toUtf8());
+}
+
+void ReadingsTest::reportsWhyNoReadingIsCompatible_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("nothing came") << QList<QByteArray>{} << "Hiç veri gelmedi.";
+    QTest::newRow("status letters stay")
+        << QList<QByteArray>{"ST,GS,+  1.234kg", "\r\n"} << "kalıyor: \"T\", \"G\"";
+    QTest::newRow("unit in capitals")
+        << QList<QByteArray>{"ST,GS,+  1.234KG\r\n"} << "Birim büyük harfle \"KG\" geliyor";
+    QTest::newRow("wrong rate") << QList<QByteArray>{QByteArray("\x80\0\xf8\0\xfe\x80", 6)}
+                                << "Baud hızı terazininkinden farklı görünüyor";
+}
+
+// Ctrl+D, or the window's context menu, opens the report; the window stays as it is.
+void ReadingsTest::reportsWhyNoReadingIsCompatible()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QString, said);
+    Bench bench;
+    for (const QByteArray &chunk : chunks)
+        QVERIFY(bench.send(chunk));
+    const QRect drawnAt = bench.w->geometry();
+    bench.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(bench.w.get()));
+    QTest::keyClick(bench.w.get(), Qt::Key_D, Qt::ControlModifier);
+    auto *report = bench.w->findChild<QDialog *>(QStringLiteral("DiagnosisWindow"));
+    QVERIFY(report);
+    QTRY_VERIFY(report->isVisible());
+    const QString text =
+        report->findChild<QPlainTextEdit *>(QStringLiteral("Rapor"))->toPlainText();
+    QVERIFY2(text.contains(said), qPrintable(text));
+    QVERIFY(!report->isModal());
+    QCOMPARE(bench.w->geometry(), drawnAt);
+    const auto actions = bench.w->actions();
+    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions.first()->text(), QStringLiteral("Tanı Raporu..."));
 }
 
 VEZORA_TEST_MAIN(ReadingsTest)
