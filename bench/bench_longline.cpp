@@ -7,6 +7,7 @@
 //
 //   build-test/bench/bench_longline [largest size, default 10000000] [kind]
 
+#include <algorithm>
 #include "BenchSupport.h"
 #include "CommPort.h"
 #include "DwVezoraU.h"
@@ -69,7 +70,9 @@ int main(int argc, char *argv[])
     for (const QByteArray kind : {"NUL", "0x80-0xFF", "digits", "random"}) {
         if (!only.isEmpty() && kind != only)
             continue;
-        for (qsizetype size = 10'000; size <= largest; size *= 10) {
+        // Powers of ten, then the largest size asked for.
+        for (qsizetype next = 10'000, size = 0; size < largest; next *= 10) {
+            size = std::min(next, largest);
             PseudoTerminal scale;
             TDwVezora window;
             openOnScale(window, scale);

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <QStringList>
 
 namespace {
@@ -94,8 +96,12 @@ void LineObserver::completed(const QString &reading, const Judgement &judged)
     ++readings;
     if (!judged.cleaned)
         return;
+    // The start of the next frame after a line end is normal on a line read byte by byte;
+    // a second weight is not.
     const qsizetype lineEnd = reading.indexOf(QStringLiteral("\r\n"));
-    const bool severalLines = lineEnd >= 0 && trimControls(reading.mid(lineEnd)).size() > 0;
+    const bool severalLines =
+        lineEnd >= 0 && std::any_of(reading.cbegin() + lineEnd, reading.cend(),
+                                    [](QChar c) { return c.isDigit(); });
     lastTrimmed = judged.trimmed;
     if (judged.compatible) {
         ++compatible;
