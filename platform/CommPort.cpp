@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QThread>
+#include <climits>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -144,6 +145,8 @@ void CommPort::Open()
     m_fd = device.release();
     ++m_session;
     m_pending.clear();
+    m_taken = 0;
+    m_leftOver = false;
     m_readError = 0;
     m_readErrorReported = false;
     m_arrivedMeanwhile = false;
@@ -173,15 +176,38 @@ void CommPort::closeDevice() noexcept
         ::close(m_fd);
     m_fd = -1;
     m_pending.clear();
+    m_taken = 0;
+    m_leftOver = false;
     m_readError = 0;
     m_readErrorReported = false;
     m_arrivedMeanwhile = false;
 }
 
+// At most a chunk at a time, as from a real port's receive queue: after a long handler the
+// bytes that piled up are handed over in chunks, one delivery each, with the event loop
+// running between them, instead of in one piece that takes as long again to handle.
 QByteArray CommPort::ReadText()
 {
-    QByteArray bytes = std::exchange(m_pending, QByteArray());
-    drainInto(bytes);
+    drainInto(m_pending);
+    const qsizetype count = std::min(pendingSize(), kMaxChunk);
+    QByteArray bytes;
+    if (m_taken == 0 && count == m_pending.size()) {
+        bytes = std::exchange(m_pending, QByteArray());
+    } else {
+        bytes = m_pending.mid(m_taken, count);
+        m_taken += count;
+        // What was handed over goes once it is half the buffer: moving the rest stays linear.
+        if (m_taken == m_pending.size()) {
+            m_pending.clear();
+            m_taken = 0;
+            m_leftOver = false;
+            m_taken = 0;
+        } else if (m_taken > m_pending.size() / 2) {
+            m_pending.remove(0, m_taken);
+            m_taken = 0;
+        }
+    }
+    m_leftOver = pendingSize() > 0;
     return bytes;
 }
 
@@ -248,19 +274,21 @@ void CommPort::deliver()
     if (!Active() || m_inNotification)
         return;
     const quint64 session = m_session;
-    if (!m_pending.isEmpty()) {
+    if (pendingSize() > 0) {
         m_arrivedMeanwhile = false;
+        m_leftOver = false;
         m_inNotification = true;
         struct Leave {
             bool &flag;
             ~Leave() { flag = false; }
         } leave{m_inNotification};
-        emit RxChar(this, static_cast<int>(m_pending.size()));
+        emit RxChar(this, static_cast<int>(std::min<qsizetype>(pendingSize(), INT_MAX)));
     }
     // Closed, or closed and opened again, by the handler: the new session starts afresh.
     if (!Active() || session != m_session)
         return;
-    if (std::exchange(m_arrivedMeanwhile, false) && !m_pending.isEmpty()) {
+    const bool leftOver = std::exchange(m_leftOver, false);
+    if ((std::exchange(m_arrivedMeanwhile, false) || leftOver) && pendingSize() > 0) {
         queueDelivery();
         return;
     }

@@ -47,7 +47,8 @@ public:
     // opened again at once sees a settled line. Safe from inside a notification.
     void Close();
     bool Active() const { return m_fd >= 0; }
-    // Every byte waiting at the moment of the call; never waits for more.
+    // The bytes waiting at the moment of the call, up to 64 KiB; never waits for more. What
+    // is left over is delivered in another notification once the handler returns.
     QByteArray ReadText();
 
 signals:
@@ -68,8 +69,12 @@ private:
     int m_fd = -1;
     quint64 m_session = 0;
     QPointer<QSocketNotifier> m_notifier;
-    QByteArray m_pending;
-    int m_readError = 0; // errno of a failed read; the device is gone until closed
+    qsizetype pendingSize() const { return m_pending.size() - m_taken; }
+
+    QByteArray m_pending; // taken off the device, not yet read by the handler, from m_taken on
+    qsizetype m_taken = 0;
+    bool m_leftOver = false; // the handler's read left bytes for another delivery
+    int m_readError = 0;     // errno of a failed read; the device is gone until closed
     bool m_readErrorReported = false;
     bool m_inNotification = false;
     bool m_arrivedMeanwhile = false; // bytes came while a handler ran

@@ -48,6 +48,7 @@ private slots:
     void reportsOpenFailures();
     void triesAgainAfterAFailure();
     void closesWithTheWindow();
+    void handsOverWhatPiledUpInChunks();
 };
 
 void SerialPortTest::opensAndCloses()
@@ -211,6 +212,37 @@ void SerialPortTest::closesWithTheWindow()
     again.setDeviceName(scale.slavePath());
     again.Open();
     QVERIFY(again.Active());
+}
+
+// Bytes taken off the device during a long handler come afterwards in chunks of at most
+// 64 KiB, in order, one delivery each: none waits for the handling of megabytes at once.
+void SerialPortTest::handsOverWhatPiledUpInChunks()
+{
+    PseudoTerminal scale;
+    CommPort port(nullptr);
+    port.setDeviceName(scale.slavePath());
+    port.Open();
+    QByteArray pile;
+    for (int i = 0; i < 300'000; ++i)
+        pile += char('a' + i % 26);
+    QByteArray got;
+    QList<qsizetype> chunks;
+    bool writtenDuringHandler = true;
+    connect(&port, &CommPort::RxChar, this, [&] {
+        const QByteArray chunk = port.ReadText();
+        const bool first = got.isEmpty();
+        got += chunk;
+        chunks << chunk.size();
+        if (first)
+            writtenDuringHandler = scale.writeTaken(pile, 20'000);
+    });
+    scale.write("x");
+    QTRY_COMPARE_WITH_TIMEOUT(got.size(), 1 + pile.size(), 20'000);
+    QVERIFY(writtenDuringHandler);
+    QCOMPARE(got, "x" + pile);
+    QVERIFY(chunks.size() >= 1 + pile.size() / 65536);
+    for (const qsizetype size : chunks)
+        QVERIFY2(size <= 65536, qPrintable(QString::number(size)));
 }
 
 VEZORA_TEST_MAIN(SerialPortTest)
