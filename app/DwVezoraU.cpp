@@ -274,8 +274,8 @@ void TDwVezora::cpTartimRxChar(QObject *, int)
     const std::optional<QString> reading = GenelDeger.take(received, m_decoder.decode(received));
     if (!reading)
         return;
-    Memo1->appendLine(*reading + QStringLiteral(" - ") +
-                      m_stamps(m_clock(), FormatSettings::current()));
+    Memo1->appendLine(*reading,
+                      QStringLiteral(" - ") + m_stamps(m_clock(), FormatSettings::current()));
     lblMemo1->setCaption(captionOf(*reading));
     VeriTemizle(*reading);
 }

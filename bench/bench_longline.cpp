@@ -7,7 +7,6 @@
 //
 //   build-test/bench/bench_longline [largest size, default 10000000] [kind]
 
-#include <algorithm>
 #include "BenchSupport.h"
 #include "CommPort.h"
 #include "DwVezoraU.h"
@@ -15,6 +14,7 @@
 #include "PseudoTerminal.h"
 #include "VezoraApplication.h"
 #include "WrapButton.h"
+#include <algorithm>
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -80,10 +80,19 @@ int main(int argc, char *argv[])
             long delivered = 0;
             QObject::connect(port, &CommPort::RxChar, [&] { ++delivered; });
 
+            // A list already full of readings, as after a while at the scale: the long one
+            // then scrolls the view instead of starting it.
+            for (int i = 0; i < 12; ++i) {
+                scale.writeTaken("5kg", 60000);
+                QCoreApplication::processEvents();
+                scale.writeTaken("\r", 60000);
+                QCoreApplication::processEvents();
+            }
+            // Made before the clock starts: making it is the bench's work, not the window's.
+            const QByteArray body = garbage(kind, size);
             sinceTick.start();
             longestStall = 0;
             ticker.start(5);
-            const QByteArray body = garbage(kind, size);
             for (qsizetype at = 0; at < body.size(); at += 65536) {
                 if (!scale.writeTaken(body.mid(at, 65536), 60000)) {
                     print("the window stopped taking bytes\n");
@@ -97,8 +106,9 @@ int main(int argc, char *argv[])
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             QElapsedTimer shown;
             shown.start();
+            const QString shownBefore = window.lblMemo1->text();
             scale.write("\r");
-            while (window.lblMemo1->text() == QStringLiteral("..."))
+            while (window.lblMemo1->text() == shownBefore)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             window.repaint();
             const double ms = shown.nsecsElapsed() / 1e6;

@@ -39,17 +39,21 @@ QString LineStore::joined(QStringView separator) const
     return out;
 }
 
-LineStore::Line LineStore::store(QStringView text)
+LineStore::Line LineStore::store(QStringView text, QStringView suffix)
 {
-    const auto length = quint32(text.size());
+    const auto length = quint32(text.size() + suffix.size());
     if (length == 0)
         return {0, 0, 0};
     if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < length) {
         const quint32 capacity = std::max(kBlockCharacters, length);
-        m_blocks.push_back({std::make_unique<char16_t[]>(capacity), 0, capacity});
+        // Not zeroed: every character is written before it is read, and a reading of
+        // megabytes would pay for touching its memory twice.
+        m_blocks.push_back({std::unique_ptr<char16_t[]>(new char16_t[capacity]), 0, capacity});
     }
     Block &block = m_blocks.back();
-    std::memcpy(block.data.get() + block.used, text.utf16(), length * sizeof(char16_t));
+    std::memcpy(block.data.get() + block.used, text.utf16(), text.size() * sizeof(char16_t));
+    std::memcpy(block.data.get() + block.used + text.size(), suffix.utf16(),
+                suffix.size() * sizeof(char16_t));
     const Line stored{quint32(m_blocks.size() - 1), block.used, length};
     block.used += length;
     return stored;
@@ -68,6 +72,11 @@ void LineStore::insert(qsizetype index, QStringView text)
 void LineStore::replace(qsizetype index, QStringView text)
 {
     m_lines[size_t(index)] = store(text);
+}
+
+void LineStore::replace(qsizetype index, QStringView text, QStringView suffix)
+{
+    m_lines[size_t(index)] = store(text, suffix);
 }
 
 void LineStore::remove(qsizetype index)

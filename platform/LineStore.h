@@ -21,6 +21,8 @@ public:
     void append(QStringView text);
     void insert(qsizetype index, QStringView text);
     void replace(qsizetype index, QStringView text);
+    // The line becomes text followed by suffix, copied once.
+    void replace(qsizetype index, QStringView text, QStringView suffix);
     void remove(qsizetype index);
 
 private:
@@ -35,7 +37,7 @@ private:
         quint32 capacity;
     };
 
-    Line store(QStringView text);
+    Line store(QStringView text, QStringView suffix = {});
 
     std::vector<Line> m_lines;
     std::vector<Block> m_blocks;

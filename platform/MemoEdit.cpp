@@ -141,13 +141,18 @@ MemoEdit::~MemoEdit() = default;
 
 void MemoEdit::appendLine(const QString &line)
 {
+    appendLine(line, QStringView());
+}
+
+void MemoEdit::appendLine(QStringView line, QStringView suffix)
+{
     const bool caretAtEnd = m_caret == endPosition();
     const bool anchorAtEnd = m_anchor == endPosition();
     const qsizetype last = m_lines.count() - 1;
     const bool endsTypedLine = !m_lines.line(last).isEmpty();
     if (endsTypedLine)
         m_lines.append(QStringView());
-    m_lines.replace(m_lines.count() - 1, line);
+    m_lines.replace(m_lines.count() - 1, line, suffix);
     m_lines.append(QStringView());
     // A caret at the end stays at the end, as in any text box that text is added to.
     if (caretAtEnd)
@@ -172,8 +177,13 @@ void MemoEdit::appendLine(const QString &line)
         QCoreApplication::postEvent(window(), new QEvent(QEvent::UpdateRequest),
                                     Qt::LowEventPriority);
     }
-    for (const Piece &piece : piecesOf(m_lines.count() - 2))
+    // A line taller than the view replaces the whole view: its height beyond that is not
+    // needed, and measuring a line of megabytes piece by piece would hold the window up.
+    for (const Piece &piece : piecesOf(m_lines.count() - 2)) {
+        if (m_pendingScroll > viewport()->height())
+            break;
         m_pendingScroll += heightOf(piece);
+    }
 }
 
 // The move is made when the window really paints. Installed while the window is being built,

@@ -40,6 +40,8 @@ public:
     // Adds the line and CR LF at the very end, wherever the caret is. A last line that the
     // operator typed without Enter is ended first, so the two never run together.
     void appendLine(const QString &line);
+    // The line is line followed by suffix; neither is copied on the way.
+    void appendLine(QStringView line, QStringView suffix);
     // The whole text, each line ended by CR LF, exactly as given or typed.
     QString text() const;
     // What the box shows: line breaks as "\n", control characters as their pictures.

@@ -213,6 +213,9 @@ void WidgetsTest::memoDrawsTheSameAfterScrollingAsAfresh_data()
     QTest::newRow("lines of one, two and three rows") << mixed << -1;
     QTest::newRow("a steady weight that changes now and then") << steady << -1;
     QTest::newRow("a steady weight under a selection") << steady << 56;
+    // Taller than the view: the whole view is drawn anew, however long the line.
+    QTest::newRow("a reading taller than the view")
+        << (steady.mid(0, 20) << QString(5000, u'y') << steady.mid(20, 5)) << -1;
 }
 
 void WidgetsTest::memoDrawsTheSameAfterScrollingAsAfresh()

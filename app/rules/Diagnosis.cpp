@@ -114,11 +114,16 @@ void LineObserver::completed(const QString &reading, const Judgement &judged)
     if (judged.trimmed.contains(u','))
         ++withComma;
     bool strays = false;
+    QChar lastStray;
     for (const QChar c : judged.trimmed) {
-        if (c.isDigit() || c == u',' || c == u'-' || c == u'.')
+        if ((c >= u'0' && c <= u'9') || c == u',' || c == u'-' || c == u'.')
             continue;
         strays = true;
-        if (!strayCharacters.contains(c) && strayCharacters.size() < kKeptStrays)
+        // A reading of megabytes of one character looks it up once, not once a character.
+        if (c == lastStray || strayCharacters.size() >= kKeptStrays)
+            continue;
+        lastStray = c;
+        if (!strayCharacters.contains(c))
             strayCharacters += c;
     }
     static const QRegularExpression onlyZeros(QStringLiteral("^-?0+([,.]0*)?$"));
