@@ -10,12 +10,13 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 cmake --install "$build" --prefix "$work/stage" >/dev/null
-for file in bin/Vezora share/applications/vezora.desktop \
+for file in bin/Vezora bin/vezora-scale share/applications/vezora.desktop \
             share/icons/hicolor/scalable/apps/vezora.svg share/man/man1/Vezora.1; do
     [ -f "$work/stage/$file" ] || fail "the install has no $file"
 done
 [ -x "$work/stage/bin/Vezora" ] || fail "bin/Vezora is not executable"
 "$work/stage/bin/Vezora" --version | grep -qx 'Vezora [0-9.]*' || fail "the installed program does not answer --version"
+"$work/stage/bin/vezora-scale" --list | grep -q '^mt-sics ' || fail "the installed simulator does not list its formats"
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$work/stage/share/applications/vezora.desktop" || fail "the desktop entry is not valid"
 fi
@@ -35,7 +36,7 @@ else
         grep -q "\b$package\b" <<<"$depends" || fail "the package does not depend on $package: $depends"
     done
     contents=$(dpkg-deb -c "$deb")
-    for file in ./usr/bin/Vezora ./usr/share/applications/vezora.desktop \
+    for file in ./usr/bin/Vezora ./usr/bin/vezora-scale ./usr/share/applications/vezora.desktop \
                 ./usr/share/icons/hicolor/scalable/apps/vezora.svg ./usr/share/man/man1/Vezora.1; do
         grep -q " $file\$" <<<"$contents" || fail "the package has no $file"
     done
