@@ -343,6 +343,10 @@ def run(program, folder):
         while time.monotonic() < deadline and visible_windows() and program.poll() is None:
             time.sleep(0.1)
     if visible_windows() and program.poll() is None:
+        wm = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                            text=True).stdout
+        if "window id" not in wm:
+            fail("the window manager is gone: nothing carries out a close request")
         fail(f"the window did not close (windows {visible_windows()})")
     try:
         status = program.wait(timeout=30)

@@ -40,7 +40,8 @@ export DISPLAY=":$(head -n1 "$work/display")"
 eval "$(dbus-launch --sh-syntax)"
 export DBUS_SESSION_BUS_ADDRESS
 openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
+wm=$!
+pids+=($wm)
 for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
@@ -49,4 +50,13 @@ done
 pids+=($!)
 
 unset QT_QPA_PLATFORM
-"$@"
+status=0
+"$@" || status=$?
+# A window manager that went away takes the close button with it: say so, with its words.
+if ! kill -0 "$wm" 2>/dev/null; then
+    wm_status=0
+    wait "$wm" || wm_status=$?
+    echo "e2e: the window manager exited during the session (status $wm_status):" >&2
+    cat "$work/openbox.log" >&2
+fi
+exit "$status"
