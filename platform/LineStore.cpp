@@ -51,9 +51,12 @@ LineStore::Line LineStore::store(QStringView text, QStringView suffix)
         m_blocks.push_back({std::unique_ptr<char16_t[]>(new char16_t[capacity]), 0, capacity});
     }
     Block &block = m_blocks.back();
-    std::memcpy(block.data.get() + block.used, text.utf16(), text.size() * sizeof(char16_t));
-    std::memcpy(block.data.get() + block.used + text.size(), suffix.utf16(),
-                suffix.size() * sizeof(char16_t));
+    // An empty view may have no characters at all to point to.
+    if (!text.isEmpty())
+        std::memcpy(block.data.get() + block.used, text.utf16(), text.size() * sizeof(char16_t));
+    if (!suffix.isEmpty())
+        std::memcpy(block.data.get() + block.used + text.size(), suffix.utf16(),
+                    suffix.size() * sizeof(char16_t));
     const Line stored{quint32(m_blocks.size() - 1), block.used, length};
     block.used += length;
     return stored;

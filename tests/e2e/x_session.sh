@@ -37,15 +37,33 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
 
-eval "$(dbus-launch --sh-syntax)"
-export DBUS_SESSION_BUS_ADDRESS
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-pids+=($wm)
+# The display number can be told before the server takes connections; a window manager
+# started then gives up at once ("Failed to open the display"), and the session would run
+# without one: no close button, no focus.
 for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    xprop -root >/dev/null 2>&1 && break
     sleep 0.1
 done
+
+eval "$(dbus-launch --sh-syntax)"
+export DBUS_SESSION_BUS_ADDRESS
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for attempt in 1 2 3; do
+    openbox >"$work/openbox.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 100); do
+        wm_up && break
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.1
+    done
+    wm_up && break
+done
+pids+=($wm)
+if ! wm_up; then
+    echo "e2e: the window manager did not start:" >&2
+    cat "$work/openbox.log" >&2
+    exit 1
+fi
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
 pids+=($!)
 
