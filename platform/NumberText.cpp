@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -106,6 +107,16 @@ QString scientific(const Decimal &d, const FormatSettings &settings)
 // Digits (with an optional leading "-") times ten to `exponent`, correctly rounded.
 std::optional<long double> toValue(const std::string &digits, long long exponent)
 {
+    // Far outside the range the answer needs no conversion: a reading of megabytes of digits
+    // would otherwise be converted in full only to overflow.
+    const auto first = digits.find_first_not_of("-0");
+    if (first != std::string::npos) {
+        const long long magnitude = exponent + static_cast<long long>(digits.size() - first);
+        if (magnitude > LDBL_MAX_10_EXP + 2)
+            return std::nullopt;
+        if (magnitude < LDBL_MIN_10_EXP - LDBL_DIG - 40)
+            return digits.front() == '-' ? -0.0L : 0.0L;
+    }
     char exponentText[24];
     const auto exponentEnd =
         std::to_chars(exponentText, exponentText + sizeof exponentText, exponent).ptr;
@@ -115,7 +126,6 @@ std::optional<long double> toValue(const std::string &digits, long long exponent
     if (error == std::errc::result_out_of_range) {
         // The library reports an underflow like an overflow; only the overflow fails.
         // A zero is never out of range, so a non-zero digit is there.
-        const auto first = digits.find_first_not_of("-0");
         const long long magnitude = exponent + static_cast<long long>(digits.size() - first);
         if (magnitude > 0)
             return std::nullopt;
@@ -135,6 +145,7 @@ std::optional<long double> tryReadNumber(QStringView text, QStringView decimalSe
     while (i < n && text[i] == u' ')
         ++i;
     std::string mantissa;
+    mantissa.reserve(size_t(n - i) + 1);
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
         if (text[i] == u'-')
             mantissa += '-';

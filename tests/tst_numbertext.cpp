@@ -48,6 +48,16 @@ void NumberTextTest::readsNumbers_data()
     QTest::newRow("digit after the stop") << comma << "1E5000" << false << 0.0;
     QTest::newRow("overflow") << comma << "1E4999" << false << 0.0;
     QTest::newRow("underflow is zero") << comma << "1E-4999" << true << 0.0;
+    // Answered without converting all the digits: the range decides, and its edges convert.
+    QTest::newRow("ten thousand digits overflow") << comma << QString(10'000, u'9') << false << 0.0;
+    QTest::newRow("digits far below the smallest")
+        << comma << QStringLiteral("-0,") + QString(5'000, u'0') + QStringLiteral("1") << true
+        << 0.0;
+    QTest::newRow("just above the largest") << comma << "1E4933" << false << 0.0;
+    QTest::newRow("just below the smallest") << comma << "9E-4990" << true << 0.0;
+    QTest::newRow("many digits that fit")
+        << comma << QStringLiteral("0,") + QString(4'000, u'0') + QStringLiteral("1E4000") << true
+        << 0.1;
     QTest::newRow("empty") << comma << "" << false << 0.0;
     QTest::newRow("sign alone") << comma << "-" << false << 0.0;
     QTest::newRow("point with comma settings") << comma << "12.345" << false << 0.0;
