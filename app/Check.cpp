@@ -47,6 +47,13 @@ public:
     std::optional<QString> failure;
 };
 
+// A line of the report shows at most the start of a reading of megabytes.
+QString shortened(const QString &text)
+{
+    constexpr qsizetype kShown = 1000;
+    return text.size() <= kShown ? text : text.left(kShown) + QChar(0x2026);
+}
+
 void print(FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
@@ -88,8 +95,8 @@ std::optional<Listened> listen(CheckApplication &app, const CheckOptions &option
                                                {QStringLiteral("compatible"), judged.compatible}});
         if (printReadings)
             print(stdout, QStringLiteral("%1  \"%2\"  ->  \"%3\"  %4  %5\n")
-                              .arg(stamp, withControlNames(*reading),
-                                   withControlNames(judged.trimmed), number,
+                              .arg(stamp, shortened(withControlNames(*reading)),
+                                   shortened(withControlNames(judged.trimmed)), number,
                                    judged.compatible ? QStringLiteral("Programa Uyumludur.")
                                                      : QStringLiteral("uyumsuz")));
     });
