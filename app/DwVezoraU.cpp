@@ -248,12 +248,13 @@ void TDwVezora::Button1Click(QObject *)
         Memo1->appendLine(QStringLiteral("Port Kapandı."));
         return;
     }
+    const qint32 baud =
+        tryReadInteger(ComboBox2->currentText()).value_or(CommPort::DefaultBaudrate);
     cpTartim->setDeviceName(ComboBox1->currentText());
-    cpTartim->setUserBaudrate(
-        tryReadInteger(ComboBox2->currentText()).value_or(CommPort::DefaultBaudrate));
+    cpTartim->setUserBaudrate(baud);
     cpTartim->Open();
     m_seen.clear();
-    m_seenBaud = tryReadInteger(ComboBox2->currentText()).value_or(CommPort::DefaultBaudrate);
+    m_seenBaud = baud;
     Memo1->appendLine(QStringLiteral("Port Açıldı."));
 }
 
