@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QThread>
-#include <climits>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -144,9 +144,7 @@ void CommPort::Open()
 
     m_fd = device.release();
     ++m_session;
-    m_pending.clear();
-    m_taken = 0;
-    m_leftOver = false;
+    dropPending();
     m_readError = 0;
     m_readErrorReported = false;
     m_arrivedMeanwhile = false;
@@ -175,12 +173,17 @@ void CommPort::closeDevice() noexcept
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    m_pending.clear();
-    m_taken = 0;
-    m_leftOver = false;
+    dropPending();
     m_readError = 0;
     m_readErrorReported = false;
     m_arrivedMeanwhile = false;
+}
+
+void CommPort::dropPending()
+{
+    m_pending.clear();
+    m_taken = 0;
+    m_leftOver = false;
 }
 
 // At most a chunk at a time, as from a real port's receive queue: after a long handler the
@@ -199,8 +202,6 @@ QByteArray CommPort::ReadText()
         // What was handed over goes once it is half the buffer: moving the rest stays linear.
         if (m_taken == m_pending.size()) {
             m_pending.clear();
-            m_taken = 0;
-            m_leftOver = false;
             m_taken = 0;
         } else if (m_taken > m_pending.size() / 2) {
             m_pending.remove(0, m_taken);

@@ -70,6 +70,7 @@ private:
     quint64 m_session = 0;
     QPointer<QSocketNotifier> m_notifier;
     qsizetype pendingSize() const { return m_pending.size() - m_taken; }
+    void dropPending();
 
     QByteArray m_pending; // taken off the device, not yet read by the handler, from m_taken on
     qsizetype m_taken = 0;
