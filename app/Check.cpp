@@ -1,13 +1,13 @@
 #include "Check.h"
 
 #include "CommPort.h"
+#include "DeviceName.h"
 #include "Diagnosis.h"
 #include "ExceptionGuard.h"
 #include "FormatSettings.h"
-#include "Judgement.h"
-#include "LineBuffer.h"
 #include "NumberText.h"
-#include "TextCodec.h"
+#include "RateScan.h"
+#include "ReadingPipeline.h"
 #include "TimeStamp.h"
 
 #include <QCoreApplication>
@@ -17,16 +17,18 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
 namespace {
 
 constexpr qsizetype kReadingsInReport = 10000;
-const QList<qint32> kScanRates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+volatile std::sig_atomic_t g_signal = 0;
 
 // An error that leaves a handler ends the check with its message, as the window's box would
-// show it.
+// show it. A signal ends the listen; what was heard is still reported.
 class CheckApplication : public QCoreApplication {
 public:
     CheckApplication(int &argc, char **argv) : QCoreApplication(argc, argv)
@@ -41,10 +43,20 @@ public:
             }
             exit(2);
         });
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(signal, [](int caught) { g_signal = caught; });
+        connect(&m_signalWatch, &QTimer::timeout, this, [this] {
+            if (g_signal)
+                exit(0);
+        });
+        m_signalWatch.start(50);
     }
     ~CheckApplication() override { setExceptionHandler(nullptr); }
 
     std::optional<QString> failure;
+
+private:
+    QTimer m_signalWatch;
 };
 
 // A line of the report shows at most the start of a reading of megabytes.
@@ -65,53 +77,64 @@ struct Listened {
     QJsonArray readings;
 };
 
-// One port at one rate for some seconds; each completed reading is judged as it comes.
-std::optional<Listened> listen(CheckApplication &app, const CheckOptions &options, qint32 baud,
+// Opens the port at a rate; a failure is kept as the check's own and nothing is open.
+bool open(CheckApplication &app, CommPort &port, const CheckOptions &options, qint32 baud)
+{
+    port.setDeviceName(options.port);
+    port.setUserBaudrate(baud);
+    try {
+        port.Open();
+        return true;
+    } catch (const std::exception &error) {
+        app.failure = QString::fromUtf8(error.what());
+        return false;
+    }
+}
+
+// The open port for some seconds; each completed reading is judged as it comes.
+std::optional<Listened> listen(CheckApplication &app, CommPort &port, const CheckOptions &options,
                                bool printReadings)
 {
     Listened result;
-    CommPort port(nullptr);
-    port.setDeviceName(options.port);
-    port.setUserBaudrate(baud);
-    LineBuffer buffer;
-    TextDecoder decoder;
+    ReadingPipeline pipeline;
     TimeStampCache stamps;
     QObject::connect(&port, &CommPort::RxChar, &port, [&](QObject *, int) {
-        const QByteArray received = port.ReadText();
-        result.seen.received(received);
-        const std::optional<QString> reading = buffer.take(received, decoder.decode(received));
-        if (!reading)
-            return;
         const FormatSettings &settings = FormatSettings::current();
-        const Judgement judged = judgeReading(*reading, settings);
-        result.seen.completed(*reading, judged);
+        const std::optional<HeardReading> heard = pipeline.receive(port.ReadText(), settings);
+        if (!heard)
+            return;
+        const Judgement &judged = heard->judged;
         const QString stamp = stamps(localNow(), settings);
         const QString number = formatNumber(judged.value, 3, Decimals::Exactly, settings);
         if (result.readings.size() < kReadingsInReport)
             result.readings.append(QJsonObject{{QStringLiteral("time"), stamp},
-                                               {QStringLiteral("reading"), *reading},
+                                               {QStringLiteral("reading"), heard->reading},
                                                {QStringLiteral("cleaned"), judged.cleanedText},
                                                {QStringLiteral("number"), number},
                                                {QStringLiteral("compatible"), judged.compatible}});
         if (printReadings)
             print(stdout, QStringLiteral("%1  \"%2\"  ->  \"%3\"  %4  %5\n")
-                              .arg(stamp, shortened(withControlNames(*reading)),
+                              .arg(stamp, shortened(withControlNames(heard->reading)),
                                    shortened(withControlNames(judged.trimmed)), number,
                                    judged.compatible ? QStringLiteral("Programa Uyumludur.")
                                                      : QStringLiteral("uyumsuz")));
     });
-    try {
-        port.Open();
-    } catch (const std::exception &error) {
-        app.failure = QString::fromUtf8(error.what());
-        return std::nullopt;
+    QTimer request;
+    if (options.send) {
+        QObject::connect(&request, &QTimer::timeout, &port,
+                         [&] { guarded([&] { port.WriteText(*options.send); }); });
+        request.start(int(options.every * 1000));
+        guarded([&] { port.WriteText(*options.send); });
     }
     QTimer::singleShot(options.seconds * 1000, &app, [&app] { app.exit(0); });
-    app.exec();
+    if (!app.failure && !g_signal)
+        app.exec();
+    request.stop();
     if (port.Active())
         port.Close();
     if (app.failure)
         return std::nullopt;
+    result.seen = pipeline.seen();
     return result;
 }
 
@@ -123,114 +146,149 @@ QJsonArray findingsJson(const QList<Finding> &findings)
     return out;
 }
 
-QString findingsText(const QList<Finding> &findings)
+QString reportText(const Diagnosis &diagnosis)
 {
-    QString out = QStringLiteral("Tanı:\n");
-    for (const Finding &f : findings)
+    QString out =
+        QStringLiteral("Sonuç: ") + verdictText(diagnosis.verdict) + QStringLiteral("\nTanı:\n");
+    for (const Finding &f : diagnosis.findings)
         out += QStringLiteral("- ") + f.text + u'\n';
     return out;
 }
 
-int fail(const CheckApplication &app)
+QJsonObject countsJson(const LineObserver &seen)
 {
-    print(stderr, QStringLiteral("Vezora: ") + app.failure.value_or(QString()) + u'\n');
+    return {{QStringLiteral("bytes"), seen.bytes},
+            {QStringLiteral("chunks"), seen.chunks},
+            {QStringLiteral("readingCount"), seen.readings},
+            {QStringLiteral("firstReading"),
+             QJsonObject{{QStringLiteral("reading"), seen.firstReading},
+                         {QStringLiteral("compatible"), seen.firstCompatible}}},
+            {QStringLiteral("motionCount"), seen.motion},
+            {QStringLiteral("steadyCount"), seen.steady},
+            {QStringLiteral("compatibleCount"), seen.steadyCompatible}};
+}
+
+void addVerdict(QJsonObject &report, const Diagnosis &diagnosis)
+{
+    report.insert(QStringLiteral("verdict"), verdictCode(diagnosis.verdict));
+    report.insert(QStringLiteral("compatible"), diagnosis.verdict == Verdict::Compatible);
+    report.insert(QStringLiteral("diagnosis"), findingsJson(diagnosis.findings));
+}
+
+// The error box's message on standard error; a script reading JSON gets it there too.
+int fail(const CheckApplication &app, const CheckOptions &options)
+{
+    const QString message = app.failure.value_or(QString());
+    if (options.json)
+        print(stdout,
+              QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("port"), options.port},
+                                                          {QStringLiteral("error"), message}})
+                                    .toJson()));
+    print(stderr, QStringLiteral("Vezora: ") + message + u'\n');
     return 2;
+}
+
+// After the report: a signal's conventional status, or the verdict's.
+int statusAfter(Verdict verdict)
+{
+    return g_signal ? 128 + g_signal : exitStatusOf(verdict);
+}
+
+LineContext contextFor(const CheckOptions &options, qint32 baud)
+{
+    return {FormatSettings::current(), baud, latencyTimerOf(devicePath(options.port))};
 }
 
 int checkOne(CheckApplication &app, const CheckOptions &options)
 {
+    CommPort port(nullptr);
+    if (!open(app, port, options, options.baud))
+        return fail(app, options);
     if (!options.json)
         print(stdout, QStringLiteral("%1 dinleniyor: %2 baud, %3 saniye.\n")
                           .arg(options.port)
                           .arg(options.baud)
                           .arg(options.seconds));
-    const std::optional<Listened> heard = listen(app, options, options.baud, !options.json);
+    const std::optional<Listened> heard = listen(app, port, options, !options.json);
     if (!heard)
-        return fail(app);
+        return fail(app, options);
     const LineObserver &seen = heard->seen;
-    const QList<Finding> findings = diagnose(seen, FormatSettings::current(), options.baud);
-    const int status = seen.compatible > 0 ? 0 : 1;
+    const Diagnosis diagnosis = diagnose(seen, contextFor(options, options.baud));
     if (options.json) {
-        const QJsonObject report{{QStringLiteral("port"), options.port},
-                                 {QStringLiteral("baud"), options.baud},
-                                 {QStringLiteral("seconds"), options.seconds},
-                                 {QStringLiteral("bytes"), seen.bytes},
-                                 {QStringLiteral("readingCount"), seen.readings},
-                                 {QStringLiteral("compatibleCount"), seen.compatible},
-                                 {QStringLiteral("compatible"), status == 0},
-                                 {QStringLiteral("readings"), heard->readings},
-                                 {QStringLiteral("diagnosis"), findingsJson(findings)}};
+        QJsonObject report = countsJson(seen);
+        report.insert(QStringLiteral("port"), options.port);
+        report.insert(QStringLiteral("baud"), options.baud);
+        report.insert(QStringLiteral("seconds"), options.seconds);
+        report.insert(QStringLiteral("readings"), heard->readings);
+        addVerdict(report, diagnosis);
         print(stdout, QString::fromUtf8(QJsonDocument(report).toJson()));
-        return status;
+    } else {
+        print(stdout, summaryOf(seen) + u'\n' + reportText(diagnosis));
     }
-    print(stdout, QStringLiteral("Özet: %1 bayt, %2 okuma, %3 uyumlu.\n")
-                          .arg(seen.bytes)
-                          .arg(seen.readings)
-                          .arg(seen.compatible) +
-                      findingsText(findings));
-    return status;
-}
-
-// A rate reads as a scale's when what comes is text: printable, with digits in it.
-double textShare(const LineObserver &seen)
-{
-    return seen.bytes == 0 ? 0 : 1.0 - double(seen.unprintable) / double(seen.bytes);
+    return statusAfter(diagnosis.verdict);
 }
 
 int scan(CheckApplication &app, const CheckOptions &options)
 {
     QJsonArray rates;
-    std::optional<qint32> best;
-    std::optional<Listened> bestHeard;
+    QList<RateHeard> heard;
     if (!options.json)
-        print(stdout, QStringLiteral("%1: her hız %2 saniye dinleniyor.\n")
+        print(stdout, QStringLiteral("%1: her baud hızı %2 saniye dinleniyor.\n")
                           .arg(options.port)
                           .arg(options.seconds));
-    for (const qint32 rate : kScanRates) {
-        const std::optional<Listened> heard = listen(app, options, rate, false);
-        if (!heard)
-            return fail(app);
-        const LineObserver &seen = heard->seen;
-        const double share = textShare(seen);
+    for (const qint32 rate : scanRates()) {
+        CommPort port(nullptr);
+        if (!open(app, port, options, rate))
+            return fail(app, options);
+        const std::optional<Listened> listened = listen(app, port, options, false);
+        if (!listened)
+            return fail(app, options);
+        const LineObserver &seen = listened->seen;
+        heard.append({rate, seen});
+        const double share = readableShare(seen);
         rates.append(QJsonObject{{QStringLiteral("baud"), rate},
                                  {QStringLiteral("bytes"), seen.bytes},
                                  {QStringLiteral("textShare"), share},
                                  {QStringLiteral("readingCount"), seen.readings},
-                                 {QStringLiteral("compatibleCount"), seen.compatible}});
+                                 {QStringLiteral("compatibleCount"), seen.steadyCompatible}});
         if (!options.json)
-            print(stdout, QStringLiteral("%1 baud: %2 bayt, yüzde %3 yazı, %4 okuma, %5 uyumlu\n")
-                              .arg(rate, 6)
-                              .arg(seen.bytes)
-                              .arg(qRound(share * 100))
-                              .arg(seen.readings)
-                              .arg(seen.compatible));
-        const bool better =
-            !bestHeard || std::make_tuple(seen.compatible, share, seen.readings) >
-                              std::make_tuple(bestHeard->seen.compatible,
-                                              textShare(bestHeard->seen), bestHeard->seen.readings);
-        if (seen.bytes > 0 && share >= 0.9 && better) {
-            best = rate;
-            bestHeard = heard;
-        }
+            print(stdout,
+                  QStringLiteral("%1 baud: %2 bayt, okunabilir karakter yüzde %3, %4 okuma, %5 "
+                                 "uyumlu\n")
+                      .arg(rate, 6)
+                      .arg(seen.bytes)
+                      .arg(qRound(share * 100))
+                      .arg(seen.readings)
+                      .arg(seen.steadyCompatible));
+        if (g_signal)
+            break;
     }
-    const int status = bestHeard && bestHeard->seen.compatible > 0 ? 0 : 1;
-    const QList<Finding> findings =
-        bestHeard ? diagnose(bestHeard->seen, FormatSettings::current(), *best)
-                  : diagnose(LineObserver(), FormatSettings::current(), options.baud);
+    const ScanResult result =
+        judgeScan(heard, FormatSettings::current(), latencyTimerOf(devicePath(options.port)));
+    const LineObserver nothing;
+    const auto best = std::find_if(heard.cbegin(), heard.cend(),
+                                   [&](const RateHeard &h) { return h.baud == result.best; });
+    const LineObserver &seen = best == heard.cend() ? nothing : best->seen;
     if (options.json) {
         QJsonObject report{{QStringLiteral("port"), options.port},
-                           {QStringLiteral("rates"), rates},
-                           {QStringLiteral("compatible"), status == 0},
-                           {QStringLiteral("diagnosis"), findingsJson(findings)}};
-        if (best)
-            report.insert(QStringLiteral("bestBaud"), *best);
+                           {QStringLiteral("rates"), rates}};
+        if (result.best)
+            report.insert(QStringLiteral("bestBaud"), *result.best);
+        addVerdict(report, result.diagnosis);
         print(stdout, QString::fromUtf8(QJsonDocument(report).toJson()));
-        return status;
+    } else {
+        QString head;
+        if (!result.best)
+            head = QStringLiteral("Hiçbir baud hızında veri gelmedi.\n");
+        else if (result.readable)
+            head = QStringLiteral("İndikatörün baud hızı: %1.\n").arg(*result.best);
+        else
+            head = QStringLiteral("Hiçbir baud hızında okunabilir karakter gelmedi; en iyisi "
+                                  "%1.\n")
+                       .arg(*result.best);
+        print(stdout, head + summaryOf(seen) + u'\n' + reportText(result.diagnosis));
     }
-    print(stdout, (best ? QStringLiteral("Terazinin hızı: %1 baud.\n").arg(*best)
-                        : QStringLiteral("Hiçbir hızda terazi yazısı gelmedi.\n")) +
-                      findingsText(findings));
-    return status;
+    return statusAfter(result.diagnosis.verdict);
 }
 
 } // namespace

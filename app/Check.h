@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // Listens to a port without a window and judges what comes, with the window's own rules.
 struct CheckOptions {
@@ -8,9 +11,13 @@ struct CheckOptions {
     qint32 baud = 9600;
     int seconds = 5;
     bool json = false;
-    bool scan = false; // try the common rates in turn
+    bool scan = false;              // try the common rates in turn
+    std::optional<QByteArray> send; // a request for a reading, sent on open and then again
+    double every = 0.5;             // seconds between requests
 };
 
-// Exit status: 0 when a reading was compatible, 1 when none was, 2 on an error (the
-// message the window's error box would show goes to standard error).
+// Exit status: 0 when the scale's steady readings are compatible, 3 when only some are,
+// 1 when none are, 2 on an error (the message the window's error box would show goes to
+// standard error); 128 plus the signal's number when SIGINT, SIGTERM or SIGHUP ended the
+// listen early, after the report of what was heard.
 int runCheck(int &argc, char **argv, const CheckOptions &options);

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "ByteEscapes.h"
 #include "DwVezoraU.h"
 
 #include <QComboBox>
@@ -9,6 +10,7 @@ namespace {
 const QString kUsage = QStringLiteral(
     "Kullanım: Vezora [--port AD] [--baud HIZ]\n"
     "         Vezora --check PORT [--baud HIZ] [--seconds N] [--json] [--scan]\n"
+    "                [--send İSTEK [--every SANİYE]]\n"
     "Bir terazinin seri hattan gönderdiği okumaları gösterir ve tartım programına uyumlu olup\n"
     "olmadıklarını söyler.\n"
     "\n"
@@ -16,11 +18,18 @@ const QString kUsage = QStringLiteral(
     "  --port AD      port kutusuna AD yazılır (ttyUSB0, serial/by-id/..., /dev/ttyS0)\n"
     "  --baud HIZ     baud hızı kutusuna HIZ yazılır (9600, 19200, ...)\n"
     "  --check PORT   pencere açmadan PORT'u dinler, her okumayı pencerenin kurallarıyla\n"
-    "                 değerlendirir, sonunda bir özet ve tanı yazar. Çıkış durumu: en az bir\n"
-    "                 okuma uyumluysa 0, hiçbiri değilse 1, hata olursa 2\n"
+    "                 değerlendirir, sonunda bir özet, bir sonuç ve tanı yazar. İlk okuma\n"
+    "                 ayrı sayılır (port bir çerçevenin ortasında açılmış olabilir). Çıkış\n"
+    "                 durumu: okumalar uyumluysa 0, hiçbiri değilse 1, hata olursa 2, yalnız\n"
+    "                 bir kısmı uyumluysa 3; Ctrl+C, SIGTERM ya da SIGHUP dinlemeyi erken\n"
+    "                 bitirir, rapor yine yazılır, durum 130, 143 ya da 129 olur\n"
     "  --seconds N    --check ile dinleme süresi (varsayılan 5 saniye)\n"
     "  --json         --check ile sonucu betikler için JSON olarak yazar\n"
-    "  --scan         --check ile 1200'den 115200'e yaygın hızları sırayla dener\n"
+    "  --scan         --check ile 1200'den 115200'e yaygın baud hızlarını sırayla dener\n"
+    "  --send İSTEK   --check ile yalnız istenince gönderen indikatöre İSTEK'i gönderir:\n"
+    "                 port açılınca ve sonra --every saniyede bir; C kaçışlarıyla yazılır\n"
+    "                 (\"SI\\r\\n\", \"P\", \"\\x05\"). Vezora yalnız burada porta yazar\n"
+    "  --every SANİYE --send ile istekler arası süre (varsayılan 0.5)\n"
     "  -h, --help     bu yardımı gösterir\n"
     "  -v, --version  sürümü gösterir\n");
 
@@ -62,7 +71,7 @@ CommandLine readCommandLine(const QStringList &arguments)
         if (argument == u"-v" || argument == u"--version")
             return exitWith(0, QStringLiteral("Vezora " VEZORA_VERSION "\n"));
         if (argument == u"--port" || argument == u"--baud" || argument == u"--check" ||
-            argument == u"--seconds") {
+            argument == u"--seconds" || argument == u"--send" || argument == u"--every") {
             if (i + 1 >= arguments.size())
                 return misuse(argument + QStringLiteral(" bir değer ister"));
             const QString value = arguments.at(++i);
@@ -73,6 +82,17 @@ CommandLine readCommandLine(const QStringList &arguments)
             } else if (argument == u"--check") {
                 result.action = CommandLine::Action::Check;
                 result.checkPort = value;
+            } else if (argument == u"--send") {
+                result.send = bytesFromEscapes(value);
+                if (!result.send || result.send->isEmpty())
+                    return misuse(QStringLiteral("--send boş olmayan bir istek ister; kaçışlar: "
+                                                 "\\r \\n \\t \\\\ \\xHH"));
+            } else if (argument == u"--every") {
+                bool ok = false;
+                result.every = value.toDouble(&ok);
+                if (!ok || !(result.every >= 0.05 && result.every <= 3600))
+                    return misuse(
+                        QStringLiteral("--every 0.05 ile 3600 arasında bir saniye ister"));
             } else {
                 bool ok = false;
                 result.seconds = value.toInt(&ok);
@@ -97,8 +117,21 @@ CommandLine readCommandLine(const QStringList &arguments)
         return misuse(QStringLiteral("bilinmeyen seçenek: ") + argument);
     }
     if (result.action != CommandLine::Action::Check &&
-        (result.json || result.scan || arguments.contains(QStringLiteral("--seconds"))))
-        return misuse(QStringLiteral("--seconds, --json ve --scan yalnız --check ile kullanılır"));
+        (result.json || result.scan || result.send ||
+         arguments.contains(QStringLiteral("--seconds")) ||
+         arguments.contains(QStringLiteral("--every"))))
+        return misuse(QStringLiteral(
+            "--seconds, --json, --scan, --send ve --every yalnız --check ile kullanılır"));
+    if (arguments.contains(QStringLiteral("--every")) && !result.send)
+        return misuse(QStringLiteral("--every yalnız --send ile kullanılır"));
+    if (result.action == CommandLine::Action::Check && result.baud) {
+        // The window takes what the rate box holds as its rules say; a command line refuses
+        // what it cannot read.
+        bool ok = false;
+        result.checkBaud = result.baud->toInt(&ok);
+        if (!ok || result.checkBaud < 50 || result.checkBaud > 4000000)
+            return misuse(QStringLiteral("--baud 50 ile 4000000 arasında bir tam sayı ister"));
+    }
     if (result.action == CommandLine::Action::Check && result.port)
         return misuse(
             QStringLiteral("--check portu kendisi alır; --port ile birlikte kullanılmaz"));

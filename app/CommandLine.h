@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ struct CommandLine {
     int seconds = 5;
     bool json = false;
     bool scan = false;
+    std::optional<QByteArray> send;
+    double every = 0.5;
+    qint32 checkBaud = 9600;
 };
 
 // Reads the arguments after the program name. The toolkit's own single-dash options

@@ -4,6 +4,7 @@
 #include "CaptionLabel.h"
 #include "CommPort.h"
 #include "CompletingComboBox.h"
+#include "DeviceName.h"
 #include "DiagnosisWindow.h"
 #include "ExceptionGuard.h"
 #include "FormatSettings.h"
@@ -255,6 +256,7 @@ void TDwVezora::Button1Click(QObject *)
     cpTartim->Open();
     m_seen.clear();
     m_seenBaud = baud;
+    m_seenPort = ComboBox1->currentText();
     Memo1->appendLine(QStringLiteral("Port Açıldı."));
 }
 
@@ -304,11 +306,11 @@ void TDwVezora::VeriTemizle(const QString &Deger)
 
 QString TDwVezora::diagnosisReport() const
 {
-    QString text = QStringLiteral("%1 bayt, %2 okuma, %3 uyumlu.\n\n")
-                       .arg(m_seen.bytes)
-                       .arg(m_seen.readings)
-                       .arg(m_seen.compatible);
-    for (const Finding &finding : diagnose(m_seen, FormatSettings::current(), m_seenBaud))
+    const Diagnosis diagnosis = diagnose(
+        m_seen, {FormatSettings::current(), m_seenBaud, latencyTimerOf(devicePath(m_seenPort))});
+    QString text = summaryOf(m_seen) + QStringLiteral("\n\n") + verdictText(diagnosis.verdict) +
+                   QStringLiteral("\n\n");
+    for (const Finding &finding : diagnosis.findings)
         text += QStringLiteral("• ") + finding.text + QStringLiteral("\n\n");
     return text.trimmed();
 }

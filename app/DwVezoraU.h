@@ -76,5 +76,6 @@ private:
     TimeStampCache m_stamps;
     LineObserver m_seen; // what the report window explains
     qint32 m_seenBaud = CommPort::DefaultBaudrate;
+    QString m_seenPort;
     DiagnosisWindow *m_diagnosis = nullptr;
 };

@@ -1,8 +1,6 @@
 #include "Check.h"
-#include "CommPort.h"
 #include "CommandLine.h"
 #include "DwVezoraU.h"
-#include "IntegerText.h"
 #include "VezoraApplication.h"
 
 #include <cstdio>
@@ -21,11 +19,12 @@ int main(int argc, char *argv[])
     if (commandLine.action == CommandLine::Action::Check) {
         CheckOptions options;
         options.port = commandLine.checkPort;
-        options.baud = tryReadInteger(commandLine.baud.value_or(QStringLiteral("9600")))
-                           .value_or(CommPort::DefaultBaudrate);
+        options.baud = commandLine.checkBaud;
         options.seconds = commandLine.seconds;
         options.json = commandLine.json;
         options.scan = commandLine.scan;
+        options.send = commandLine.send;
+        options.every = commandLine.every;
         return runCheck(argc, argv, options);
     }
     if (!displayAvailable()) {

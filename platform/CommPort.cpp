@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -210,6 +211,25 @@ QByteArray CommPort::ReadText()
     }
     m_leftOver = pendingSize() > 0;
     return bytes;
+}
+
+void CommPort::WriteText(const QByteArray &bytes)
+{
+    if (!Active())
+        throw systemError(QStringLiteral("Write error"), EBADF);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        pollfd writable{m_fd, POLLOUT, 0};
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ::poll(&writable, 1, 1000) > 0)
+            continue;
+        throw systemError(QStringLiteral("Write error"), n < 0 ? errno : EIO);
+    }
 }
 
 void CommPort::drainInto(QByteArray &bytes)

@@ -50,6 +50,9 @@ public:
     // The bytes waiting at the moment of the call, up to 64 KiB; never waits for more. What
     // is left over is delivered in another notification once the handler returns.
     QByteArray ReadText();
+    // Sends bytes to the scale (a request for a reading); waits at most a second for the
+    // line to take them. The window never sends; only the check does, when asked to.
+    void WriteText(const QByteArray &bytes);
 
 signals:
     // Count: the bytes waiting when the notification was made.

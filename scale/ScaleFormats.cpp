@@ -12,89 +12,130 @@ QByteArray fixed(double value, int width, int decimals)
     return QByteArray::number(value, 'f', decimals).rightJustified(width, ' ');
 }
 
+// The unit as the indicator is set to send it, and the factor from kilograms to it.
+struct Unit {
+    QByteArray text;
+    double factor;
+};
+
+Unit unitOf(const IndicatorSettings &s, const QByteArray &own)
+{
+    const QByteArray text = s.unit.value_or(own);
+    return {text, text.toLower() == "lb" ? 2.20462 : 1.0};
+}
+
+QByteArray endOf(const IndicatorSettings &s, const QByteArray &own)
+{
+    return s.end.value_or(own);
+}
+
+QByteArray when(bool on, const QByteArray &field)
+{
+    return on ? field : QByteArray();
+}
+
 // Selleton SL-7516 indicator manual, "Communication mode": S1 "ST"/"US", S2 "GS"/"NT", sign,
 // weight with its decimal point, unit "kg", CR LF, sent continuously.
-QByteArray stGs(double kg, bool stable)
+QByteArray stGs(double kg, bool stable, const IndicatorSettings &s)
 {
-    return (stable ? "ST,GS," : "US,GS,") + QByteArray(kg < 0 ? "-" : "+") +
-           fixed(std::fabs(kg), 7, 3) + "kg\r\n";
+    const Unit unit = unitOf(s, "kg");
+    return when(s.status, stable ? "ST,GS," : "US,GS,") + QByteArray(kg < 0 ? "-" : "+") +
+           fixed(std::fabs(kg) * unit.factor, 7, 3) + unit.text + endOf(s, "\r\n");
 }
 
 // Dini Argeo DGT4X technical manual, "Standard string": status, gross/net, an 8-character
 // weight, a comma, the unit, CR LF.
-QByteArray dini(double kg, bool stable)
+QByteArray dini(double kg, bool stable, const IndicatorSettings &s)
 {
-    return (stable ? "ST,GS," : "US,GS,") + fixed(kg, 8, 3) + ",kg\r\n";
+    const Unit unit = unitOf(s, "kg");
+    return when(s.status, stable ? "ST,GS," : "US,GS,") + fixed(kg * unit.factor, 8, 3) +
+           when(s.separator, ",") + unit.text + endOf(s, "\r\n");
 }
 
 // Mettler Toledo MT-SICS reference manual, response to SI: "S S" for a stable weight, "S D"
 // for a dynamic one, the weight right-aligned in 10 characters, a blank, the unit, CR LF.
-QByteArray mtSics(double kg, bool stable)
+QByteArray mtSics(double kg, bool stable, const IndicatorSettings &s)
 {
-    return (stable ? "S S " : "S D ") + fixed(kg, 10, 3) + " kg\r\n";
+    const Unit unit = unitOf(s, "kg");
+    return when(s.status, stable ? "S S " : "S D ") + fixed(kg * unit.factor, 10, 3) +
+           when(s.separator, " ") + unit.text + endOf(s, "\r\n");
 }
 
 // Ohaus RS232 interface manual, output format: the weight right-aligned, a blank, the unit,
 // a blank, "?" while unstable, CR LF.
-QByteArray ohaus(double kg, bool stable)
+QByteArray ohaus(double kg, bool stable, const IndicatorSettings &s)
 {
-    return fixed(kg, 11, 3) + " kg " + (stable ? " " : "?") + "\r\n";
+    const Unit unit = unitOf(s, "kg");
+    return fixed(kg * unit.factor, 11, 3) + when(s.separator, " ") + unit.text +
+           when(s.trailer, stable ? "  " : " ?") + endOf(s, "\r\n");
 }
 
 // Rinstrum R320 manual, serial format with STX and ETX: sign, a 7-character weight, the
 // unit in three characters, G/N, a status (blank, M for motion), ETX; no line end.
-QByteArray rinstrum(double kg, bool stable)
+QByteArray rinstrum(double kg, bool stable, const IndicatorSettings &s)
 {
-    return "\x02" + QByteArray(kg < 0 ? "-" : " ") + fixed(std::fabs(kg), 7, 3) + " kg" + "G" +
-           (stable ? " " : "M") + "\x03";
+    const Unit unit = unitOf(s, "kg");
+    return "\x02" + QByteArray(kg < 0 ? "-" : " ") + fixed(std::fabs(kg) * unit.factor, 7, 3) +
+           when(s.separator, " ") + unit.text + when(s.status, stable ? "G " : "GM") + "\x03" +
+           endOf(s, "");
 }
 
 // Toledo continuous output (as in the Vector VI-200 manual, "big display continuous sending
 // format"): STX, status words A, B and C, six digits of weight and six of tare without a
 // decimal point, CR, then a check byte: the two's complement of the sum of the others.
-QByteArray toledo(double kg, bool stable)
+QByteArray toledo(double kg, bool stable, const IndicatorSettings &s)
 {
     QByteArray f = "\x02";
-    f += char(0x20 | 0x03);             // A: decimal point three places from the right
-    f += char(0x20 | (stable ? 0 : 8)); // B: bit 3 set while in motion
-    f += char(0x20);                    // C
-    f += QByteArray::number(qint64(std::llround(std::fabs(kg) * 1000))).rightJustified(6, '0');
-    f += "000000\r";
+    if (s.status) {
+        f += char(0x20 | 0x03);             // A: decimal point three places from the right
+        f += char(0x20 | (stable ? 0 : 8)); // B: bit 3 set while in motion
+        f += char(0x20);                    // C
+    }
+    const Unit unit = unitOf(s, "");
+    f += QByteArray::number(qint64(std::llround(std::fabs(kg) * unit.factor * 1000)))
+             .rightJustified(6, '0');
+    f += when(s.tare, "000000") + unit.text + endOf(s, "\r");
     int sum = 0;
     for (const char c : f)
         sum += static_cast<unsigned char>(c) & 0x7f;
-    f += char((-sum) & 0x7f);
-    return f;
+    return f + when(s.checksum, QByteArray(1, char((-sum) & 0x7f)));
 }
 
 // DIGI DS-470 manual, print method 2 without headers: gross, net and tare weights of five
 // characters, each ended by CR, the block ended by LF; sent when PRINT is pressed.
-QByteArray digiPrint(double kg, bool)
+QByteArray digiPrint(double kg, bool, const IndicatorSettings &s)
 {
-    return fixed(kg, 5, 2) + "\r" + fixed(kg, 5, 2) + "\r" + fixed(0, 5, 2) + "\r\n";
+    const Unit unit = unitOf(s, "");
+    const QByteArray end = endOf(s, "\r");
+    const QByteArray weight = fixed(kg * unit.factor, 5, 2) + unit.text + end;
+    return weight + weight + when(s.tare, fixed(0, 5, 2) + unit.text + end) + "\n";
 }
 
 // Selleton SL-7515 manual, "Manual send mode" print example "ST, GS+ 5.12KG": the unit in
 // capitals, sent when the operator holds UNIT.
-QByteArray upperKg(double kg, bool stable)
+QByteArray upperKg(double kg, bool stable, const IndicatorSettings &s)
 {
-    return (stable ? "ST, GS" : "US, GS") + QByteArray(kg < 0 ? "-" : "+") +
-           fixed(std::fabs(kg), 7, 3) + "KG\r\n";
+    const Unit unit = unitOf(s, "KG");
+    return when(s.status, stable ? "ST, GS" : "US, GS") + QByteArray(kg < 0 ? "-" : "+") +
+           fixed(std::fabs(kg) * unit.factor, 7, 3) + unit.text + endOf(s, "\r\n");
 }
 
 // Tiger TI-02-P manual, "Auto weight format string" with the unit set to pounds: status,
 // gross/net, sign (blank when positive), a 7-character weight, a comma, "lb", CR LF.
-QByteArray pounds(double kg, bool stable)
+QByteArray pounds(double kg, bool stable, const IndicatorSettings &s)
 {
-    return (stable ? "ST,GS," : "US,GS,") + QByteArray(kg < 0 ? "-" : " ") +
-           fixed(std::fabs(kg) * 2.20462, 7, 3) + ",lb\r\n";
+    const Unit unit = unitOf(s, "lb");
+    return when(s.status, stable ? "ST,GS," : "US,GS,") + QByteArray(kg < 0 ? "-" : " ") +
+           fixed(std::fabs(kg) * unit.factor, 7, 3) + when(s.separator, ",") + unit.text +
+           endOf(s, "\r\n");
 }
 
 // The SL-7516 line with the unit turned off and LF alone as line end, two settings indicator
 // menus offer; no single manual shows this combination.
-QByteArray lfOnly(double kg, bool)
+QByteArray lfOnly(double kg, bool, const IndicatorSettings &s)
 {
-    return fixed(kg, 8, 3) + "\n";
+    const Unit unit = unitOf(s, "");
+    return fixed(kg * unit.factor, 8, 3) + unit.text + endOf(s, "\n");
 }
 
 } // namespace
@@ -126,6 +167,25 @@ const QList<ScaleFormat> &scaleFormats()
          lfOnly},
     };
     return formats;
+}
+
+bool switchOff(IndicatorSettings &settings, const QString &names)
+{
+    for (const QString &name : names.split(u',', Qt::SkipEmptyParts)) {
+        if (name == u"status")
+            settings.status = false;
+        else if (name == u"separator")
+            settings.separator = false;
+        else if (name == u"trailer")
+            settings.trailer = false;
+        else if (name == u"checksum")
+            settings.checksum = false;
+        else if (name == u"tare")
+            settings.tare = false;
+        else
+            return false;
+    }
+    return true;
 }
 
 const ScaleFormat *scaleFormat(const QString &name)

@@ -1,3 +1,6 @@
+// Vezora --check as a script runs it: a simulated indicator on a pseudo-terminal, the check
+// in its own process, the verdict in the exit status and the JSON. What the diagnosis says of
+// each kind of line is the diagnosis suite's; here are the rows that need the process.
 #include "CommPort.h"
 #include "FormatSettings.h"
 #include "TestMain.h"
@@ -8,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 namespace {
 
 struct Run {
@@ -16,16 +21,21 @@ struct Run {
     QByteArray err;
 };
 
-Run runVezora(const QStringList &arguments)
+Run finish(QProcess &vezora)
 {
-    QProcess vezora;
-    vezora.start(QStringLiteral(VEZORA_EXECUTABLE), arguments);
     if (!vezora.waitForFinished(120'000))
         return {};
     return {vezora.exitCode(), vezora.readAllStandardOutput(), vezora.readAllStandardError()};
 }
 
-// The simulated scale, reachable at `link` until the object goes.
+Run runVezora(const QStringList &arguments)
+{
+    QProcess vezora;
+    vezora.start(QStringLiteral(VEZORA_EXECUTABLE), arguments);
+    return finish(vezora);
+}
+
+// The simulated indicator, reachable at `link` until the object goes.
 class Scale {
 public:
     Scale(const QString &link, const QStringList &arguments)
@@ -63,65 +73,60 @@ bool decimalComma()
 class CheckTest : public QObject {
     Q_OBJECT
 private slots:
-    void judgesEachScale_data();
-    void judgesEachScale();
+    void judgesTheScale_data();
+    void judgesTheScale();
     void findsTheScalesRate();
     void failsAsTheWindowWould();
+    void aSignalEndsTheListenWithAReport_data();
+    void aSignalEndsTheListenWithAReport();
 
 private:
     QTemporaryDir m_dir;
 };
 
-void CheckTest::judgesEachScale_data()
+void CheckTest::judgesTheScale_data()
 {
     QTest::addColumn<QStringList>("scale");
+    QTest::addColumn<QStringList>("check");
     // With a decimal comma the cleaned "1,234" reads; with a point the comma stands in the way.
-    QTest::addColumn<bool>("compatibleWithComma");
-    QTest::addColumn<QString>("diagnosisWithComma");
-    QTest::addColumn<bool>("compatibleWithPoint");
-    QTest::addColumn<QString>("diagnosisWithPoint");
+    QTest::addColumn<QString>("verdictWithComma");
+    QTest::addColumn<QString>("verdictWithPoint");
+    QTest::addColumn<QString>("code");
 
     const auto format = [](const char *name, QStringList more = {}) {
         return QStringList{QStringLiteral("--format"), QString::fromLatin1(name)} + more;
     };
-    const QStringList often{QStringLiteral("--rate"), QStringLiteral("5")};
-    QTest::newRow("st-gs") << format("st-gs") << false << "letters-left" << false << "letters-left";
-    QTest::newRow("dini") << format("dini") << false << "letters-left" << false << "letters-left";
-    QTest::newRow("mt-sics") << format("mt-sics") << true << "compatible" << false
-                             << "decimal-mark";
-    QTest::newRow("ohaus") << format("ohaus") << true << "compatible" << false << "decimal-mark";
-    QTest::newRow("rinstrum") << format("rinstrum") << false << "letters-left" << false
-                              << "letters-left";
-    QTest::newRow("toledo") << format("toledo") << false << "letters-left" << false
-                            << "letters-left";
-    QTest::newRow("print") << format("print", often) << true << "compatible" << false
-                           << "decimal-mark";
-    QTest::newRow("upper-kg") << format("upper-kg", often) << false << "upper-case-unit" << false
-                              << "upper-case-unit";
-    QTest::newRow("lb") << format("lb") << false << "pound-unit" << false << "pound-unit";
-    QTest::newRow("lf-only") << format("lf-only") << false << "lf-only" << false << "lf-only";
-    QTest::newRow("empty pan") << format("mt-sics", {"--weight", "0"}) << false << "zero" << false
-                               << "decimal-mark";
-    QTest::newRow("negative") << format("mt-sics", {"--weight", "-1.5"}) << false << "negative"
-                              << false << "decimal-mark";
-    QTest::newRow("whole lines at once")
-        << format("mt-sics", {"--pace", "line"}) << false << "joined" << false << "joined";
-    QTest::newRow("scale at 19200")
-        << format("mt-sics", {"--baud", "19200"}) << false << "wrong-baud" << false << "wrong-baud";
+    QTest::newRow("compatible") << format("mt-sics") << QStringList{} << "compatible"
+                                << "not-compatible"
+                                << (decimalComma() ? "compatible" : "decimal-mark");
+    QTest::newRow("not compatible, through a usb adapter")
+        << format("st-gs", {"--pace", "usb"}) << QStringList{} << "not-compatible"
+        << "not-compatible"
+        << "batched";
+    QTest::newRow("partly") << format("ohaus") << QStringList{} << "partly"
+                            << "not-compatible"
+                            << (decimalComma() ? "empty-readings" : "decimal-mark");
+    QTest::newRow("on demand, asked")
+        << format("mt-sics", {"--on-demand", "SI\\r\\n"})
+        << QStringList{"--send", "SI\\r\\n", "--every", "0.1"} << "compatible"
+        << "not-compatible" << (decimalComma() ? "compatible" : "decimal-mark");
     QTest::newRow("on demand, not asked")
-        << format("print", {"--rate", "0.01"}) << false << "no-data" << false << "no-data";
+        << format("mt-sics", {"--on-demand", "SI\\r\\n"}) << QStringList{} << "not-compatible"
+        << "not-compatible"
+        << "no-data";
     QTest::newRow("a saved list replayed")
-        << QStringList{QStringLiteral("--file"), QStringLiteral("saved.txt")} << true
-        << "compatible" << false << "decimal-mark";
+        << QStringList{QStringLiteral("--file"), QStringLiteral("saved.txt")} << QStringList{}
+        << "compatible"
+        << "not-compatible" << (decimalComma() ? "compatible" : "decimal-mark");
 }
 
-void CheckTest::judgesEachScale()
+void CheckTest::judgesTheScale()
 {
     QFETCH(QStringList, scale);
-    QFETCH(bool, compatibleWithComma);
-    QFETCH(QString, diagnosisWithComma);
-    QFETCH(bool, compatibleWithPoint);
-    QFETCH(QString, diagnosisWithPoint);
+    QFETCH(QStringList, check);
+    QFETCH(QString, verdictWithComma);
+    QFETCH(QString, verdictWithPoint);
+    QFETCH(QString, code);
     QVERIFY(m_dir.isValid());
     {
         // What the window saves: the program's lines, each reading with its stamp.
@@ -137,27 +142,25 @@ void CheckTest::judgesEachScale()
     const QString link = m_dir.filePath(QStringLiteral("scale"));
     Scale running(link, scale);
 
-    const Run run = runVezora({QStringLiteral("--check"), link, QStringLiteral("--seconds"),
-                               QStringLiteral("2"), QStringLiteral("--json")});
+    const Run run =
+        runVezora(QStringList{QStringLiteral("--check"), link, QStringLiteral("--seconds"),
+                              QStringLiteral("1"), QStringLiteral("--json")} +
+                  check);
     const QJsonObject report = QJsonDocument::fromJson(run.out).object();
-    const bool comma = decimalComma();
     QVERIFY2(!report.isEmpty(), run.err.constData());
-    QCOMPARE(report.value(QStringLiteral("compatible")).toBool(),
-             comma ? compatibleWithComma : compatibleWithPoint);
-    QCOMPARE(run.exitCode, report.value(QStringLiteral("compatible")).toBool() ? 0 : 1);
-    const QStringList codes = codesOf(report);
-    QVERIFY2(codes.contains(comma ? diagnosisWithComma : diagnosisWithPoint),
-             qPrintable(codes.join(u' ') + u'\n' + QString::fromUtf8(run.out)));
-    // Every reading listed went through the rules: a compatible one reads above zero.
-    for (const QJsonValue &reading : report.value(QStringLiteral("readings")).toArray()) {
-        const QJsonObject r = reading.toObject();
-        QVERIFY(!r.value(QStringLiteral("reading")).toString().isEmpty());
-        if (r.value(QStringLiteral("compatible")).toBool())
-            QVERIFY(r.value(QStringLiteral("number")).toString() !=
-                    QStringLiteral("0") +
-                        FormatSettings::fromLocale(QLocale::system()).decimalSeparator +
-                        QStringLiteral("000"));
-    }
+    const QString verdict = decimalComma() ? verdictWithComma : verdictWithPoint;
+    QCOMPARE(report.value(QStringLiteral("verdict")).toString(), verdict);
+    QCOMPARE(report.value(QStringLiteral("compatible")).toBool(), verdict == u"compatible");
+    const int status = verdict == u"compatible" ? 0 : verdict == u"partly" ? 3 : 1;
+    QCOMPARE(run.exitCode, status);
+    QVERIFY2(codesOf(report).contains(code), run.out.constData());
+    // The counts add up: the first reading apart, then the steady ones and those in motion.
+    const qint64 readings = report.value(QStringLiteral("readingCount")).toInteger();
+    QCOMPARE(readings, report.value(QStringLiteral("readings")).toArray().size());
+    if (readings > 0)
+        QCOMPARE(report.value(QStringLiteral("steadyCount")).toInteger() +
+                     report.value(QStringLiteral("motionCount")).toInteger(),
+                 readings - 1);
 }
 
 void CheckTest::findsTheScalesRate()
@@ -173,9 +176,11 @@ void CheckTest::findsTheScalesRate()
     QCOMPARE(report.value(QStringLiteral("bestBaud")).toInt(), 4800);
     QCOMPARE(report.value(QStringLiteral("rates")).toArray().size(), 8);
     QVERIFY(codesOf(report).contains(QStringLiteral("letters-left")));
+    QCOMPARE(run.exitCode, 1);
 }
 
-// The message the window's error box would show, on standard error, with status 2.
+// The message the window's error box would show, on standard error, with status 2, before
+// anything says the port is being listened to; a script reading JSON gets it too.
 void CheckTest::failsAsTheWindowWould()
 {
     const QString missing = m_dir.filePath(QStringLiteral("no-such-port"));
@@ -188,10 +193,54 @@ void CheckTest::failsAsTheWindowWould()
         expected = QString::fromUtf8(error.what());
     }
     QVERIFY(!expected.isEmpty());
-    const Run run = runVezora({QStringLiteral("--check"), missing});
-    QCOMPARE(run.exitCode, 2);
-    QCOMPARE(QString::fromLocal8Bit(run.err), QStringLiteral("Vezora: ") + expected + u'\n');
-    QVERIFY(run.out.isEmpty() || !run.out.contains("Özet"));
+    const Run text = runVezora({QStringLiteral("--check"), missing});
+    QCOMPARE(text.exitCode, 2);
+    QCOMPARE(QString::fromLocal8Bit(text.err), QStringLiteral("Vezora: ") + expected + u'\n');
+    QVERIFY2(text.out.isEmpty(), text.out.constData());
+    const Run json = runVezora({QStringLiteral("--check"), missing, QStringLiteral("--json")});
+    QCOMPARE(json.exitCode, 2);
+    QCOMPARE(QString::fromLocal8Bit(json.err), QStringLiteral("Vezora: ") + expected + u'\n');
+    const QJsonObject report = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(report.value(QStringLiteral("error")).toString(), expected);
+}
+
+void CheckTest::aSignalEndsTheListenWithAReport_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("json");
+    QTest::newRow("Ctrl+C") << SIGINT << false;
+    QTest::newRow("SIGTERM, JSON") << SIGTERM << true;
+    QTest::newRow("SIGHUP") << SIGHUP << false;
+}
+
+// A long listen cut short still says what was heard.
+void CheckTest::aSignalEndsTheListenWithAReport()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, json);
+    const QString link = m_dir.filePath(QStringLiteral("long"));
+    Scale running(link, {QStringLiteral("--format"), QStringLiteral("st-gs")});
+    QProcess vezora;
+    QStringList arguments{QStringLiteral("--check"), link, QStringLiteral("--seconds"),
+                          QStringLiteral("600")};
+    if (json)
+        arguments << QStringLiteral("--json");
+    vezora.start(QStringLiteral(VEZORA_EXECUTABLE), arguments);
+    QVERIFY(vezora.waitForStarted());
+    // Readings come ten times a second; a few should be in before the signal.
+    QTest::qWait(600);
+    ::kill(vezora.processId(), signal);
+    const Run run = finish(vezora);
+    QCOMPARE(run.exitCode, 128 + signal);
+    if (json) {
+        const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+        QCOMPARE(report.value(QStringLiteral("verdict")).toString(),
+                 QStringLiteral("not-compatible"));
+        QVERIFY(report.value(QStringLiteral("bytes")).toInteger() > 0);
+    } else {
+        QVERIFY2(run.out.contains("Uyumlu okuma: 0 /"), run.out.constData());
+        QVERIFY(run.out.contains("Tanı:"));
+    }
 }
 
 VEZORA_TEST_MAIN(CheckTest)

@@ -13,6 +13,8 @@ private slots:
     void fillsTheBoxes();
     void answersWithoutADisplay_data();
     void answersWithoutADisplay();
+    void readsRequests_data();
+    void readsRequests();
 };
 
 void CommandLineTest::readsArguments_data()
@@ -49,13 +51,36 @@ void CommandLineTest::readsArguments_data()
         << "";
     QTest::newRow("check options without a check")
         << QStringList{"--port", "x", "--scan"} << 2
-        << "Vezora: --seconds, --json ve --scan yalnız --check ile kullanılır"
+        << "Vezora: --seconds, --json, --scan, --send ve --every yalnız --check ile"
         << ""
         << "";
     QTest::newRow("seconds not a count") << QStringList{"--check", "x", "--seconds", "0"} << 2
                                          << "Vezora: --seconds 1 ile 86400 arasında bir sayı ister"
                                          << ""
                                          << "";
+    // The window takes what the rate box holds by its rules; a script's typo is refused.
+    QTest::newRow("window rate as typed") << QStringList{"--baud", "9600abc"} << -1 << ""
+                                          << ""
+                                          << "9600abc";
+    for (const char *rate : {"9600abc", "1e12", "text", "0"})
+        QTest::newRow(qPrintable(QStringLiteral("check rate %1").arg(rate)))
+            << QStringList{"--check", "x", "--baud", rate} << 2
+            << "Vezora: --baud 50 ile 4000000 arasında bir tam sayı ister"
+            << ""
+            << "";
+    QTest::newRow("request with an unknown escape")
+        << QStringList{"--check", "x", "--send", "SI\\q"} << 2
+        << "Vezora: --send boş olmayan bir istek ister"
+        << ""
+        << "";
+    QTest::newRow("every without a request") << QStringList{"--check", "x", "--every", "1"} << 2
+                                             << "Vezora: --every yalnız --send ile kullanılır"
+                                             << ""
+                                             << "";
+    QTest::newRow("every too often") << QStringList{"--check", "x", "--send", "P", "--every", "0"}
+                                     << 2 << "Vezora: --every 0.05 ile 3600 arasında"
+                                     << ""
+                                     << "";
     QTest::newRow("check with a port box")
         << QStringList{"--check", "x", "--port", "y"} << 2 << "Vezora: --check portu kendisi alır"
         << ""
@@ -83,6 +108,29 @@ void CommandLineTest::readsArguments()
     }
     QCOMPARE(read.port.value_or(QString()), port);
     QCOMPARE(read.baud.value_or(QString()), baud);
+}
+
+void CommandLineTest::readsRequests_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("sent"); // empty: refused
+    QTest::newRow("MT-SICS") << "SI\\r\\n" << QByteArray("SI\r\n");
+    QTest::newRow("ENQ") << "\\x05" << QByteArray("\x05");
+    QTest::newRow("one hex digit") << "\\x4W" << QByteArray("\x04W");
+    QTest::newRow("backslash") << "a\\\\b" << QByteArray("a\\b");
+    QTest::newRow("plain") << "P" << QByteArray("P");
+    QTest::newRow("unknown escape") << "\\q" << QByteArray();
+    QTest::newRow("hex without a digit") << "\\xg" << QByteArray();
+    QTest::newRow("backslash at the end") << "P\\" << QByteArray();
+}
+
+void CommandLineTest::readsRequests()
+{
+    QFETCH(QString, written);
+    QFETCH(QByteArray, sent);
+    const CommandLine read = readCommandLine({"--check", "x", "--send", written});
+    QCOMPARE(read.send.value_or(QByteArray()), sent);
+    QCOMPARE(read.action == CommandLine::Action::Check, !sent.isEmpty());
 }
 
 void CommandLineTest::fillsTheBoxes()

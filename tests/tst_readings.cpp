@@ -410,11 +410,17 @@ void ReadingsTest::reportsWhyNoReadingIsCompatible_data()
 
     QTest::newRow("nothing came") << QList<QByteArray>{} << "Hiç veri gelmedi.";
     QTest::newRow("status letters stay")
-        << QList<QByteArray>{"ST,GS,+  1.234kg", "\r\n"} << "kalıyor: \"T\", \"G\"";
+        << QList<QByteArray>{"ST,GS,+  1.234kg", "\r\n", "ST,GS,+  1.234kg", "\r\n"}
+        << "kalıyor: \"T\", \",\", \"G\"";
+    // Ohaus: the blank after "kg" completes a reading, the CR then makes an empty one.
+    QTest::newRow("a blank after the unit, partly")
+        << QList<QByteArray>{"      1.234 kg",   " ", "\r", "\n      1.234 kg", " ", "\r",
+                             "\n      1.234 kg", " ", "\r"}
+        << "partly where a comma is the decimal mark";
     QTest::newRow("unit in capitals")
         << QList<QByteArray>{"ST,GS,+  1.234KG\r\n"} << "Birim büyük harfle \"KG\" geliyor";
     QTest::newRow("wrong rate") << QList<QByteArray>{QByteArray("\x80\0\xf8\0\xfe\x80", 6)}
-                                << "Baud hızı terazininkinden farklı görünüyor";
+                                << "Portun baud hızı indikatörünkinden farklı görünüyor";
 }
 
 // Ctrl+D, or the window's context menu, opens the report; the window stays as it is.
@@ -423,6 +429,10 @@ void ReadingsTest::reportsWhyNoReadingIsCompatible()
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(QString, said);
     Bench bench;
+    if (said.startsWith(u"partly"))
+        said = FormatSettings::current().decimalSeparator == QStringLiteral(",")
+                   ? QStringLiteral("Kısmen uyumlu")
+                   : QStringLiteral("Uyumsuz");
     for (const QByteArray &chunk : chunks)
         QVERIFY(bench.send(chunk));
     const QRect drawnAt = bench.w->geometry();

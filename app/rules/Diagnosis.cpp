@@ -1,24 +1,31 @@
 #include "Diagnosis.h"
 
-#include "FormatSettings.h"
 #include "Judgement.h"
 #include "ReadingCleaner.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
-
-#include <QStringList>
+#include <bitset>
 
 namespace {
 
 constexpr qsizetype kKeptBytes = 64;
 constexpr qsizetype kKeptStrays = 16;
 const QList<qint32> kCommonRates = {9600, 19200, 4800, 2400, 38400, 57600, 115200, 1200};
+const QString kGenericLatencyTimer =
+    QStringLiteral("/sys/bus/usb-serial/devices/ttyUSB0/latency_timer");
 
 bool printable(unsigned char c)
 {
     return (c >= 0x20 && c < 0x7f) || c == '\r' || c == '\n' || c == '\t';
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
 }
 
 QString percent(qint64 part, qint64 whole)
@@ -26,11 +33,13 @@ QString percent(qint64 part, qint64 whole)
     return QString::number(whole == 0 ? 0 : (part * 100 + whole / 2) / whole);
 }
 
-QString shapeOf(const QByteArray &bytes)
+QString shapeOf(const QByteArray &bytes, bool clearBit7 = false)
 {
     QString out;
     for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
+        auto c = static_cast<unsigned char>(ch);
+        if (clearBit7)
+            c &= 0x7f;
         out += c < 0x80 ? withControlNames(QString(QChar(c)))
                         : QStringLiteral("<%1>").arg(uint(c), 2, 16, QChar(u'0')).toUpper();
     }
@@ -44,7 +53,7 @@ QString terminatorOf(const LineObserver &seen)
     if (seen.loneLf > 0)
         return QStringLiteral("yalnız LF");
     if (seen.crThenOther > 0)
-        return QStringLiteral("CR ve hemen ardından başka bir bayt (ör. bir denetim baytı)");
+        return QStringLiteral("CR ve hemen ardından başka bir bayt (ör. bir checksum baytı)");
     if (seen.etx > 0)
         return QStringLiteral("ETX");
     return QStringLiteral("hiçbir satır sonu yok");
@@ -58,20 +67,76 @@ QString quotedList(const QString &characters)
     return quoted.join(QStringLiteral(", "));
 }
 
+void keepOnce(QString &kept, QChar c)
+{
+    if (kept.size() < kKeptStrays && !kept.contains(c))
+        kept += c;
+}
+
+// Indicators mark a weight taken while the pan still moves: MT-SICS "S D", the unstable
+// status "US", Ohaus' "?", Rinstrum's "M" before ETX.
+bool takenInMotion(const QString &reading)
+{
+    static const QRegularExpression motion(
+        QStringLiteral("^[\\x00-\\x20]*(S D |US[, ])|\\?|M\\x03"));
+    return motion.match(reading).hasMatch();
+}
+
+// Whether something after a frame's end (CR LF, or ETX) inside the text satisfies `test`.
+template <typename Test> bool afterFrameEnd(const QString &text, Test test)
+{
+    for (const QString &frameEnd : {QStringLiteral("\r\n"), QStringLiteral("\x03")}) {
+        const qsizetype end = text.indexOf(frameEnd);
+        if (end >= 0 && std::any_of(text.cbegin() + end, text.cend(), test))
+            return true;
+    }
+    return false;
+}
+
+// Whether a reading that begins inside a frame carries some of it, not only its end.
+bool startsWithPiece(const QString &reading)
+{
+    const qsizetype crLf = reading.indexOf(QStringLiteral("\r\n"));
+    const qsizetype etx = reading.indexOf(QChar(0x03));
+    qsizetype end = reading.size();
+    for (const qsizetype at : {crLf, etx})
+        if (at >= 0)
+            end = std::min(end, at);
+    return std::any_of(reading.cbegin(), reading.cbegin() + end,
+                       [](QChar c) { return c > QChar(0x20); });
+}
+
+bool decimalMarkInTheWay(const LineObserver &seen, const LineContext &context)
+{
+    return seen.withComma > 0 && context.settings.decimalSeparator != QStringLiteral(",");
+}
+
 } // namespace
 
 void LineObserver::received(const QByteArray &chunk)
 {
     bytes += chunk.size();
+    ++chunks;
+    if (chunk.size() > 1)
+        ++batchedChunks;
     for (const char ch : chunk) {
         const auto c = static_cast<unsigned char>(ch);
         if (c == 0)
             ++nuls;
         if (!printable(c))
             ++unprintable;
+        if (std::bitset<8>(c).count() % 2 == 0)
+            ++evenParity;
+        if (c & 0x80)
+            ++highBit;
+        const unsigned char low = c & 0x7f;
+        if (printable(low) || low == 0x02 || low == 0x03)
+            ++printableAs7Bit;
         if (c == 0x03)
             ++etx;
-        if (m_hasPrevious) {
+        if (ch == '\r')
+            ++carriageReturns;
+        if (m_seenBytes > 0) {
             const char p = m_previous;
             if (p == 'k' && ch == 'g')
                 ++lowerKg;
@@ -82,10 +147,13 @@ void LineObserver::received(const QByteArray &chunk)
             if (p == '\r')
                 ch == '\n' ? ++crLf : ++crThenOther;
         }
-        if (ch == '\n' && (!m_hasPrevious || m_previous != '\r'))
+        if (m_seenBytes > 1 && m_beforePrevious == '\r' && m_previous != '\n' && c == 0x02)
+            ++checkBytes;
+        if (ch == '\n' && (m_seenBytes == 0 || m_previous != '\r'))
             ++loneLf;
+        m_beforePrevious = m_previous;
         m_previous = ch;
-        m_hasPrevious = true;
+        ++m_seenBytes;
     }
     lastBytes.append(chunk.right(kKeptBytes));
     lastBytes = lastBytes.right(kKeptBytes);
@@ -94,41 +162,101 @@ void LineObserver::received(const QByteArray &chunk)
 void LineObserver::completed(const QString &reading, const Judgement &judged)
 {
     ++readings;
-    if (!judged.cleaned)
-        return;
-    // The start of the next frame after a line end is normal on a line read byte by byte;
-    // a second weight is not.
-    const qsizetype lineEnd = reading.indexOf(QStringLiteral("\r\n"));
-    const bool severalLines =
-        lineEnd >= 0 && std::any_of(reading.cbegin() + lineEnd, reading.cend(),
-                                    [](QChar c) { return c.isDigit(); });
-    lastTrimmed = judged.trimmed;
-    if (judged.compatible) {
-        ++compatible;
+    // A reading with a frame's end inside it and a digit after that holds two weights; one
+    // that stops inside the next frame leaves the rest of that frame to the reading after
+    // it. Whatever number such pieces make by chance is not a frame the scale sent, even
+    // when it reads above zero. Blanks and controls before the first character or after
+    // the last (the end of the frame before) do no harm.
+    const QString whole = trimControls(reading);
+    const bool startedInside = m_nextStartsInside && startsWithPiece(reading);
+    const bool endsAtFrameEnd =
+        reading.endsWith(u'\r') || reading.endsWith(u'\n') || reading.endsWith(QChar(0x03));
+    m_nextStartsInside =
+        !endsAtFrameEnd && afterFrameEnd(whole, [](QChar c) { return c > QChar(0x20); });
+    const bool pieces = startedInside || afterFrameEnd(whole, isDigit);
+    if (readings == 1) {
+        firstReading = excerpt(withControlNames(reading));
+        firstCompatible = judged.compatible;
         return;
     }
-    if (severalLines)
+    if (takenInMotion(reading)) {
+        ++motion;
+        return;
+    }
+    ++steady;
+    if (pieces) {
         ++joined;
+        lastNumberText = excerpt(withControlNames(judged.trimmed));
+        return;
+    }
+    if (judged.compatible) {
+        ++steadyCompatible;
+        return;
+    }
+    // A reading holding "t" is not cleaned; what stands in its way is judged all the same.
+    const QString text = judged.cleaned ? judged.trimmed : trimControls(cleanReading(reading));
+    lastNumberText = excerpt(withControlNames(text));
+    if (text.isEmpty()) {
+        ++empty;
+        return;
+    }
     if (judged.value < 0)
         ++negative;
-    if (judged.trimmed.contains(u','))
+    if (text.contains(u','))
         ++withComma;
-    bool strays = false;
-    QChar lastStray;
-    for (const QChar c : judged.trimmed) {
-        if ((c >= u'0' && c <= u'9') || c == u',' || c == u'-' || c == u'.')
-            continue;
-        strays = true;
-        // A reading of megabytes of one character looks it up once, not once a character.
-        if (c == lastStray || strayCharacters.size() >= kKeptStrays)
-            continue;
-        lastStray = c;
-        if (!strayCharacters.contains(c))
-            strayCharacters += c;
-    }
-    static const QRegularExpression onlyZeros(QStringLiteral("^-?0+([,.]0*)?$"));
-    if (!strays && onlyZeros.match(judged.trimmed).hasMatch())
+    static const QRegularExpression zeros(QStringLiteral("^-?(0+,?0*|,0+)$"));
+    if (zeros.match(text).hasMatch())
         ++zero;
+    countStrays(text);
+}
+
+// What stands around the number: the longest run of digits, with one decimal comma, is the
+// weight; what comes before it is the indicator's status, what comes after it a unit the
+// rules did not remove, letters of status, or punctuation.
+void LineObserver::countStrays(const QString &text)
+{
+    qsizetype bestStart = 0;
+    qsizetype bestEnd = 0;
+    qsizetype longestDigits = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isDigit(text[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        qsizetype digits = 0;
+        while (i < text.size() && isDigit(text[i]))
+            ++i, ++digits;
+        longestDigits = std::max(longestDigits, digits);
+        if (i + 1 < text.size() && text[i] == u',' && isDigit(text[i + 1])) {
+            ++i;
+            while (i < text.size() && isDigit(text[i]))
+                ++i, ++digits;
+        }
+        if (i - start > bestEnd - bestStart)
+            bestStart = start, bestEnd = i;
+    }
+    if (longestDigits >= 11)
+        ++longDigitRuns;
+    if (bestStart > 0 && text[bestStart - 1] == u'-')
+        --bestStart;
+    QChar last;
+    for (qsizetype i = 0; i < bestStart; ++i) {
+        // A reading of megabytes of one character looks it up once, not once a character.
+        if (text[i] != last && !isDigit(text[i]))
+            keepOnce(statusCharacters, text[i]);
+        last = text[i];
+    }
+    QStringView after = QStringView(text).mid(bestEnd);
+    for (const QStringView unit : {u"kg", u"lb"})
+        if (after.endsWith(unit, Qt::CaseInsensitive))
+            after.chop(2);
+    last = QChar();
+    for (const QChar c : after) {
+        if (c != last && !isDigit(c))
+            keepOnce(c.isLetter() || c < QChar(0x20) ? statusCharacters : punctuationCharacters, c);
+        last = c;
+    }
 }
 
 // Bytes as the operator would name them: text as it is, controls by their names.
@@ -160,6 +288,13 @@ QString withControlNames(QStringView text)
     return out;
 }
 
+QString excerpt(const QString &text, qsizetype shown)
+{
+    if (text.size() <= shown)
+        return text;
+    return text.left(shown) + QStringLiteral("… (%1 karakter)").arg(text.size());
+}
+
 QList<qint32> ratesToTry(qint32 inUse)
 {
     QList<qint32> rates = kCommonRates;
@@ -167,115 +302,422 @@ QList<qint32> ratesToTry(qint32 inUse)
     return rates;
 }
 
-QList<Finding> diagnose(const LineObserver &seen, const FormatSettings &settings, qint32 baud)
+QString latencyTimerOf(const QString &device)
 {
-    QList<Finding> found;
-    if (seen.bytes == 0) {
-        found.append({QStringLiteral("no-data"),
-                      QStringLiteral("Hiç veri gelmedi. Kabloyu, portun adını ve terazinin açık "
-                                     "olduğunu denetleyin. Bazı teraziler yalnız istenince "
-                                     "gönderir: terazide yazdırma (PRINT) tuşuna basın ya da "
-                                     "sürekli gönderme kipini açın.")});
-        return found;
+    static const QRegularExpression usbSerial(QStringLiteral("^ttyUSB\\d+$"));
+    const QString name = QFileInfo(QFileInfo(device).canonicalFilePath()).fileName();
+    if (!usbSerial.match(name).hasMatch())
+        return {};
+    return QStringLiteral("/sys/bus/usb-serial/devices/%1/latency_timer").arg(name);
+}
+
+QString verdictCode(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Compatible:
+        return QStringLiteral("compatible");
+    case Verdict::Partly:
+        return QStringLiteral("partly");
+    case Verdict::NotCompatible:
+        break;
     }
-    if (seen.compatible > 0) {
-        found.append(
-            {QStringLiteral("compatible"), QStringLiteral("%1 okumanın %2 tanesi programa uyumlu.")
-                                               .arg(seen.readings)
-                                               .arg(seen.compatible)});
-        return found;
+    return QStringLiteral("not-compatible");
+}
+
+QString verdictText(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Compatible:
+        return QStringLiteral("Uyumlu: indikatörün okumaları programa uyumlu.");
+    case Verdict::Partly:
+        return QStringLiteral("Kısmen uyumlu: okumaların bir kısmı programa uyumlu, bir kısmı "
+                              "değil; program bu indikatörle güvenilir çalışmaz.");
+    case Verdict::NotCompatible:
+        break;
     }
-    const QString shape = QStringLiteral("Son gelenler: %1").arg(shapeOf(seen.lastBytes));
-    // A receiver on the wrong rate turns every frame into bytes above 0x7F, and the breaks
-    // it reads as NULs.
-    if (seen.unprintable * 4 > seen.bytes || seen.nuls * 20 > seen.bytes) {
-        QStringList rates;
-        for (qint32 rate : ratesToTry(baud))
-            rates << QString::number(rate);
-        found.append(
-            {QStringLiteral("wrong-baud"),
-             QStringLiteral("Gelen baytların yüzde %1 kadarı yazı değil (%2 NUL). Baud hızı "
-                            "terazininkinden farklı görünüyor; şimdiki %3. Şunları "
-                            "deneyin: %4 (ya da Vezora --check PORT --scan).")
-                 .arg(percent(seen.unprintable, seen.bytes))
-                 .arg(seen.nuls)
-                 .arg(baud)
-                 .arg(rates.join(QStringLiteral(", ")))});
-        return found;
+    return QStringLiteral("Uyumsuz: indikatörün okumaları programa uyumlu değil.");
+}
+
+int exitStatusOf(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Compatible:
+        return 0;
+    case Verdict::Partly:
+        return 3;
+    case Verdict::NotCompatible:
+        break;
     }
-    // A unit the rules do not know: readings end only on a lone CR, if at all, and the unit
-    // stays in the number.
-    if (seen.lowerKg == 0 && seen.upperKg > 0)
-        found.append(
-            {QStringLiteral("upper-case-unit"),
-             QStringLiteral("Birim büyük harfle \"KG\" geliyor; program okumanın bittiğini "
-                            "küçük harfle \"kg\" ya da tek başına gelen bir CR ile anlar "
-                            "ve yalnız \"kg\" birimini siler. Terazinin birimini \"kg\" "
-                            "yazacak biçimde ayarlayın. %1")
-                 .arg(shape)});
-    else if (seen.lowerKg == 0 && seen.pounds > 0)
-        found.append({QStringLiteral("pound-unit"),
-                      QStringLiteral("Birim \"lb\" (libre); program \"kg\" bekler. Teraziyi "
-                                     "kilograma alın. %1")
-                          .arg(shape)});
-    if (seen.readings == 0) {
-        if (!found.isEmpty())
-            return found;
-        if (seen.loneLf > 0 && seen.crLf == 0 && seen.crThenOther == 0 && seen.lowerKg == 0)
-            found.append({QStringLiteral("lf-only"),
-                          QStringLiteral("Satırlar yalnız LF ile bitiyor ve \"kg\" yok; program "
-                                         "okumanın bittiğini \"kg\" ya da tek başına gelen bir CR "
-                                         "ile anlar. Terazinin satır sonunu CR yapın ya da birimi "
-                                         "\"kg\" gönderin. %1")
-                              .arg(shape)});
-        else
-            found.append({QStringLiteral("no-terminator"),
-                          QStringLiteral("Veri geliyor ama hiçbir okuma tamamlanmadı: \"kg\" yok "
-                                         "ve CR tek başına gelmiyor. Terazinin satır sonu: %1. "
-                                         "Teraziyi birimi \"kg\" ile gönderecek ya da satırı tek "
-                                         "CR ile bitirecek biçimde ayarlayın. %2")
-                              .arg(terminatorOf(seen), shape)});
-        return found;
+    return 1;
+}
+
+QString summaryOf(const LineObserver &seen)
+{
+    QString apart;
+    if (seen.readings > 0)
+        apart = seen.motion > 0
+                    ? QStringLiteral(" (ilki ayrı; %1 tanesi tartım sürerken)").arg(seen.motion)
+                    : QStringLiteral(" (ilki ayrı)");
+    return QStringLiteral("Bayt: %1. Okuma: %2%3. Uyumlu okuma: %4 / %5.")
+        .arg(seen.bytes)
+        .arg(seen.readings)
+        .arg(apart)
+        .arg(seen.steadyCompatible)
+        .arg(seen.steady);
+}
+
+namespace {
+
+struct Facts {
+    const LineObserver &seen;
+    const LineContext &context;
+    Verdict verdict;
+
+    bool problem() const { return verdict != Verdict::Compatible; }
+    QString example() const
+    {
+        return seen.lastNumberText.isEmpty()
+                   ? QString()
+                   : QStringLiteral(" (son okumanın sayı kısmı: \"%1\")").arg(seen.lastNumberText);
     }
-    const QString example =
-        QStringLiteral(" (son okumanın sayı kısmı: \"%1\")").arg(seen.lastTrimmed);
-    if (!seen.strayCharacters.isEmpty())
-        found.append(
-            {QStringLiteral("letters-left"),
-             QStringLiteral("Temizlikten sonra sayının yanında şu karakterler kalıyor: "
-                            "%1%2. Program yalnız birimi, S ve U durum harflerini, "
-                            "boşlukları ve \"+\", \"!\", \"`\" işaretlerini siler. Teraziyi "
-                            "durum ve tür bilgisi (ST, GS, NT, G, N ...) göndermeyecek "
-                            "biçimde ayarlayın.")
-                 .arg(quotedList(seen.strayCharacters), example)});
-    if (seen.withComma > 0 && settings.decimalSeparator != QStringLiteral(","))
-        found.append({QStringLiteral("decimal-mark"),
-                      QStringLiteral("Program okumadaki noktayı virgüle çevirir, ama bu "
-                                     "sistemin ondalık ayıracı \"%1\"%2. Bölge ayarlarında "
-                                     "ondalık ayıracını virgül yapın.")
-                          .arg(settings.decimalSeparator, example)});
-    if (seen.negative > 0)
-        found.append({QStringLiteral("negative"),
-                      QStringLiteral("Ağırlık eksi geliyor%1; program yalnız sıfırdan büyük "
-                                     "ağırlığı uyumlu sayar. Darayı ve sıfır ayarını denetleyin.")
-                          .arg(example)});
-    if (seen.joined > 0)
-        found.append({QStringLiteral("joined"),
-                      QStringLiteral("Bir okumada birden çok satır var%1: program okumayı "
-                                     "\"kg\"den sonra gelen ilk parçayla bitirir, satırlar tek "
-                                     "parça halinde geldiğinde ikisi bir okuma olur. Gerçek bir "
-                                     "hatta baytlar tek tek gelir; bir çevirici ya da ağ köprüsü "
-                                     "satırları topluyorsa onu bayt bayt iletecek biçimde "
-                                     "ayarlayın.")
-                          .arg(example)});
-    if (seen.zero > 0 && seen.strayCharacters.isEmpty() && seen.negative == 0 &&
-        !(seen.withComma > 0 && settings.decimalSeparator != QStringLiteral(",")))
-        found.append({QStringLiteral("zero"),
-                      QStringLiteral("Okumalar sıfır%1. Kefeye bir ağırlık koyup yeniden "
-                                     "deneyin.")
-                          .arg(example)});
-    if (found.isEmpty())
-        found.append({QStringLiteral("not-a-number"),
-                      QStringLiteral("Okumalar tamamlanıyor ama sayı okunamıyor%1.").arg(example)});
-    return found;
+    QString shape() const
+    {
+        return QStringLiteral("Son gelenler: %1").arg(shapeOf(seen.lastBytes));
+    }
+};
+
+// One rule of the diagnosis: when it holds, what to tell the operator, and which findings
+// it makes moot (a wrong baud rate explains every letter in the way).
+struct Rule {
+    const char *code;
+    bool (*applies)(const Facts &);
+    QString (*advice)(const Facts &);
+    QStringList outranks;
+};
+
+const QStringList kReadingRules = {QStringLiteral("upper-case-unit"),
+                                   QStringLiteral("pound-unit"),
+                                   QStringLiteral("batched"),
+                                   QStringLiteral("joined"),
+                                   QStringLiteral("lf-only"),
+                                   QStringLiteral("no-terminator"),
+                                   QStringLiteral("letters-left"),
+                                   QStringLiteral("punctuation"),
+                                   QStringLiteral("check-byte"),
+                                   QStringLiteral("weight-and-tare"),
+                                   QStringLiteral("empty-readings"),
+                                   QStringLiteral("zero-in-block"),
+                                   QStringLiteral("decimal-mark"),
+                                   QStringLiteral("negative"),
+                                   QStringLiteral("zero"),
+                                   QStringLiteral("motion"),
+                                   QStringLiteral("first-reading"),
+                                   QStringLiteral("too-few"),
+                                   QStringLiteral("not-a-number")};
+
+const QString kRequests = QStringLiteral(
+    "\"SI\\r\\n\" (Mettler Toledo MT-SICS), \"IP\\r\\n\" (Ohaus), \"READ\\r\\n\" (Dini Argeo), "
+    "\"P\", \"W\\r\\n\" ya da \"\\x05\" (ENQ)");
+
+const QList<Rule> &rules()
+{
+    static const QList<Rule> table = {
+        {"no-data", [](const Facts &f) { return f.seen.bytes == 0; },
+         [](const Facts &) {
+             return QStringLiteral(
+                        "Hiç veri gelmedi. Kabloyu, portun adını ve indikatörün açık olduğunu "
+                        "denetleyin. Bazı indikatörler yalnız istenince gönderir: indikatörde "
+                        "yazdırma (PRINT) tuşuna basın, sürekli gönderme modunu açın ya da "
+                        "isteği Vezora göndersin: Vezora --check PORT --send İSTEK; yaygın "
+                        "istekler: %1.")
+                 .arg(kRequests);
+         },
+         kReadingRules +
+             QStringList{QStringLiteral("wrong-baud"), QStringLiteral("seven-bit-parity")}},
+        {"seven-bit-parity",
+         [](const Facts &f) {
+             const LineObserver &s = f.seen;
+             const qint64 consistent = std::max(s.evenParity, s.bytes - s.evenParity);
+             return s.bytes >= 16 && s.highBit * 10 >= s.bytes &&
+                    s.printableAs7Bit * 10 >= s.bytes * 9 && consistent * 20 >= s.bytes * 19;
+         },
+         [](const Facts &f) {
+             const bool even = f.seen.evenParity * 2 >= f.seen.bytes;
+             return QStringLiteral(
+                        "Baytların yüzde %1 kadarında 8. bit bir eşlik biti gibi davranıyor: "
+                        "indikatör 7 veri biti ve %2 eşlikle (%3) gönderiyor, program ise 8 veri "
+                        "biti, eşliksiz, 1 stop biti (8N1) okur. Baud hızı doğru. İndikatörün "
+                        "seri port ayarını 8N1 yapın. Son gelenler, 8. bit silinince: %4")
+                 .arg(percent(f.seen.highBit, f.seen.bytes),
+                      even ? QStringLiteral("çift") : QStringLiteral("tek"),
+                      even ? QStringLiteral("7E1") : QStringLiteral("7O1"),
+                      shapeOf(f.seen.lastBytes, true));
+         },
+         kReadingRules + QStringList{QStringLiteral("wrong-baud")}},
+        // A receiver on the wrong rate turns every frame into bytes above 0x7F, and the breaks
+        // it reads as NULs.
+        {"wrong-baud",
+         [](const Facts &f) {
+             return f.seen.unprintable * 4 > f.seen.bytes || f.seen.nuls * 20 > f.seen.bytes;
+         },
+         [](const Facts &f) {
+             QStringList rates;
+             for (qint32 rate : ratesToTry(f.context.baud))
+                 rates << QString::number(rate);
+             return QStringLiteral(
+                        "Gelen baytların yüzde %1 kadarı okunabilir karakter değil (%2 NUL). "
+                        "Portun baud hızı indikatörünkinden farklı görünüyor; şimdiki %3. "
+                        "Şunları deneyin: %4 (ya da Vezora --check PORT --scan), ya da "
+                        "indikatörün baud hızını %3 yapın.")
+                 .arg(percent(f.seen.unprintable, f.seen.bytes))
+                 .arg(f.seen.nuls)
+                 .arg(f.context.baud)
+                 .arg(rates.join(QStringLiteral(", ")));
+         },
+         kReadingRules},
+        // A unit the rules do not know: readings end only on a lone CR, if at all, and the
+        // unit stays in the number.
+        {"upper-case-unit",
+         [](const Facts &f) { return f.problem() && f.seen.lowerKg == 0 && f.seen.upperKg > 0; },
+         [](const Facts &f) {
+             return QStringLiteral(
+                        "Birim büyük harfle \"KG\" geliyor; program okumanın bittiğini küçük "
+                        "harfle \"kg\" ya da tek başına gelen bir CR ile anlar ve yalnız \"kg\" "
+                        "birimini siler. İndikatörde birimi \"kg\" yazacak biçimde ayarlayın. %1")
+                 .arg(f.shape());
+         },
+         {QStringLiteral("lf-only"), QStringLiteral("no-terminator")}},
+        {"pound-unit",
+         [](const Facts &f) { return f.problem() && f.seen.lowerKg == 0 && f.seen.pounds > 0; },
+         [](const Facts &f) {
+             return QStringLiteral("Birim \"lb\" (libre); program \"kg\" bekler. İndikatörün "
+                                   "birimini kilogram (kg) yapın. %1")
+                 .arg(f.shape());
+         },
+         {QStringLiteral("lf-only"), QStringLiteral("no-terminator")}},
+        // A USB adapter hands over what its timer collected; the chunk after "kg" then holds
+        // the start of the next frame, and a lone CR never comes alone.
+        {"batched",
+         [](const Facts &f) {
+             const LineObserver &s = f.seen;
+             return f.problem() && s.batchedChunks * 2 > s.chunks &&
+                    (s.joined > 0 || (s.readings == 0 && s.carriageReturns > 0));
+         },
+         [](const Facts &f) {
+             const QString timer =
+                 f.context.latencyTimer.isEmpty() ? kGenericLatencyTimer : f.context.latencyTimer;
+             return QStringLiteral(
+                        "Baytlar bilgisayara tek tek değil, toplu halde geliyor (parça başına "
+                        "ortalama %1 bayt), bu yüzden okumalar birbirine karışıyor: program "
+                        "okumayı \"kg\"den sonra gelen ilk parçayla ya da tek başına gelen bir "
+                        "CR ile bitirir. USB seri çeviricinin gecikme zamanlayıcısını (latency "
+                        "timer) 1 ms yapın: Linux'ta kök olarak echo 1 > %2, Windows'ta Aygıt "
+                        "Yöneticisi'nde portun Gelişmiş ayarlarında. Bir ağ köprüsü ya da "
+                        "çevirici satırları topluyorsa onu bayt bayt iletecek biçimde ayarlayın.")
+                 .arg(QString::number(double(f.seen.bytes) /
+                                          double(std::max<qint64>(1, f.seen.chunks)),
+                                      'f', 1),
+                      timer);
+         },
+         // Cut at random places, the characters around a number are pieces of frames.
+         {QStringLiteral("joined"), QStringLiteral("no-terminator"), QStringLiteral("not-a-number"),
+          QStringLiteral("letters-left"), QStringLiteral("punctuation")}},
+        {"joined",
+         [](const Facts &f) { return f.problem() && f.seen.joined > 0; },
+         [](const Facts &f) {
+             return QStringLiteral(
+                        "Bir okumada iki çerçevenin parçaları var%1: program okumayı \"kg\"den "
+                        "sonra gelen ilk parçayla bitirir. İndikatörün satır sonunu \"kg\"den "
+                        "hemen sonra gelecek biçimde ayarlayın.")
+                 .arg(f.example());
+         },
+         {}},
+        {"lf-only",
+         [](const Facts &f) {
+             const LineObserver &s = f.seen;
+             return s.readings == 0 && s.loneLf > 0 && s.crLf == 0 && s.crThenOther == 0 &&
+                    s.lowerKg == 0;
+         },
+         [](const Facts &f) {
+             return QStringLiteral(
+                        "Satırlar yalnız LF ile bitiyor ve \"kg\" yok; program okumanın bittiğini "
+                        "\"kg\" ya da tek başına gelen bir CR ile anlar. İndikatörün satır "
+                        "sonunu CR LF yapın ya da birimi \"kg\" gönderin. %1")
+                 .arg(f.shape());
+         },
+         {QStringLiteral("no-terminator")}},
+        {"no-terminator",
+         [](const Facts &f) { return f.seen.readings == 0; },
+         [](const Facts &f) {
+             return QStringLiteral(
+                        "Veri geliyor ama hiçbir okuma tamamlanmadı: \"kg\" yok ve CR tek başına "
+                        "gelmiyor. İndikatörün satır sonu: %1. İndikatörü birimi \"kg\" ile "
+                        "gönderecek ya da satırı CR LF ile bitirecek biçimde ayarlayın. %2")
+                 .arg(terminatorOf(f.seen), f.shape());
+         },
+         {}},
+        {"letters-left",
+         [](const Facts &f) { return f.problem() && !f.seen.statusCharacters.isEmpty(); },
+         [](const Facts &f) {
+             return QStringLiteral(
+                        "Temizlikten sonra sayının yanında şu karakterler kalıyor: %1%2. Program "
+                        "yalnız birimi (kg), S ve U durum harflerini, boşlukları ve \"+\", \"!\", "
+                        "\"`\" işaretlerini siler. İndikatörü durum ve tür bilgisi (ST, GS, NT, "
+                        "G, N, durum baytları) göndermeyecek biçimde ayarlayın.")
+                 .arg(quotedList(f.seen.statusCharacters), f.example());
+         },
+         {}},
+        {"punctuation",
+         [](const Facts &f) { return f.problem() && !f.seen.punctuationCharacters.isEmpty(); },
+         [](const Facts &f) {
+             return QStringLiteral(
+                        "Sayıdan sonra şu işaretler kalıyor: %1%2; program bunları silmez ve "
+                        "sayı okunamaz. İndikatörde ağırlık ile birim arasındaki ayırıcıyı "
+                        "kapatın (arada boşluk olabilir ya da hiçbir şey).")
+                 .arg(quotedList(f.seen.punctuationCharacters), f.example());
+         },
+         {}},
+        {"check-byte",
+         [](const Facts &f) { return f.problem() && f.seen.checkBytes > 0; },
+         [](const Facts &) {
+             return QStringLiteral(
+                 "Her çerçeve CR'den sonra bir checksum baytıyla bitiyor; bu bayt sonraki "
+                 "okumanın başına karışıyor. İndikatörde checksum baytını kapatın.");
+         },
+         {}},
+        {"weight-and-tare",
+         [](const Facts &f) { return f.problem() && f.seen.longDigitRuns > 0; },
+         [](const Facts &f) {
+             return QStringLiteral(
+                        "Ağırlık ve dara arada ayırıcı olmadan art arda geliyor%1; program "
+                        "ikisini tek bir sayı olarak okur. İndikatörde darayı çıktıdan çıkarın.")
+                 .arg(f.example());
+         },
+         {}},
+        {"empty-readings",
+         [](const Facts &f) { return f.problem() && f.seen.empty > 0; },
+         [](const Facts &f) {
+             return QStringLiteral(
+                        "Okumaların %1 tanesi boş: \"kg\"den sonra gelen karakter (boşluk, "
+                        "kararlılık işareti) okumayı bitiriyor, ardından gelen CR boş bir okuma "
+                        "yapıyor; pencere her okumada uyumlu ile uyumsuz arasında gidip gelir. "
+                        "İndikatörde birimden sonra gelen alanları kapatın: satır sonu birimden "
+                        "hemen sonra gelsin.")
+                 .arg(f.seen.empty);
+         },
+         {}},
+        {"zero-in-block",
+         [](const Facts &f) {
+             return f.problem() && f.seen.zero > 0 && f.seen.steadyCompatible > 0;
+         },
+         [](const Facts &f) {
+             return QStringLiteral(
+                        "Okumaların %1 tanesi sıfır, ötekiler sıfırdan büyük. İndikatör bir "
+                        "yazdırma bloğunda brüt, net ve darayı art arda gönderiyorsa pencere her "
+                        "blokta darada (0) kalır: indikatörde darayı yazdırma çıktısından "
+                        "çıkarın. Kefe dinlerken boşaltıldıysa bu okumalar doğaldır.")
+                 .arg(f.seen.zero);
+         },
+         {QStringLiteral("zero")}},
+        {"decimal-mark",
+         [](const Facts &f) { return f.problem() && decimalMarkInTheWay(f.seen, f.context); },
+         [](const Facts &f) {
+             return QStringLiteral(
+                        "Program okumadaki noktayı virgüle çevirir, ama bu sistemin ondalık "
+                        "ayıracı \"%1\"%2. Bölge ayarlarında ondalık ayıracını virgül yapın.")
+                 .arg(f.context.settings.decimalSeparator, f.example());
+         },
+         {QStringLiteral("zero")}},
+        {"negative",
+         [](const Facts &f) { return f.problem() && f.seen.negative > 0; },
+         [](const Facts &f) {
+             return QStringLiteral("Ağırlık eksi geliyor%1; program yalnız sıfırdan büyük "
+                                   "ağırlığı uyumlu sayar. Darayı ve sıfır ayarını denetleyin.")
+                 .arg(f.example());
+         },
+         {QStringLiteral("zero")}},
+        {"zero",
+         [](const Facts &f) {
+             return f.problem() && f.seen.zero > 0 && f.seen.statusCharacters.isEmpty();
+         },
+         [](const Facts &f) {
+             return QStringLiteral("Okumalar sıfır%1. Kefeye bir ağırlık koyup yeniden deneyin.")
+                 .arg(f.example());
+         },
+         {}},
+        {"motion",
+         [](const Facts &f) { return f.seen.motion > 0; },
+         [](const Facts &f) {
+             return QStringLiteral("%1 okuma indikatör tartım sürerken (hareketli: \"S D\", "
+                                   "\"US\", \"?\", \"M\") geldi; karara sayılmadı.")
+                 .arg(f.seen.motion);
+         },
+         {}},
+        {"first-reading",
+         [](const Facts &f) {
+             return f.seen.steady > 0 &&
+                    f.seen.firstCompatible != (f.verdict == Verdict::Compatible);
+         },
+         [](const Facts &f) {
+             return QStringLiteral("İlk okuma (\"%1\") ayrı değerlendirildi: port bir çerçevenin "
+                                   "ortasında açılmış olabilir, karara sayılmadı.")
+                 .arg(f.seen.firstReading);
+         },
+         {}},
+        {"too-few",
+         [](const Facts &f) {
+             return f.seen.readings > 0 && f.seen.steady == 0 && f.seen.motion == 0;
+         },
+         [](const Facts &f) {
+             return QStringLiteral("Yalnız bir okuma geldi (\"%1\") ve port bir çerçevenin "
+                                   "ortasında açılmış olabileceği için karara sayılmadı. Daha "
+                                   "uzun dinleyin ya da indikatörde yazdırma tuşuna birkaç kez "
+                                   "basın.")
+                 .arg(f.seen.firstReading);
+         },
+         {}},
+    };
+    return table;
+}
+
+} // namespace
+
+Diagnosis diagnose(const LineObserver &seen, const LineContext &context)
+{
+    Diagnosis result;
+    if (seen.steady > 0 && seen.steadyCompatible == seen.steady)
+        result.verdict = Verdict::Compatible;
+    else if (seen.steadyCompatible > 0)
+        result.verdict = Verdict::Partly;
+    const Facts facts{seen, context, result.verdict};
+
+    QList<const Rule *> held;
+    for (const Rule &rule : rules())
+        if (rule.applies(facts))
+            held.append(&rule);
+    QStringList moot;
+    for (const Rule *rule : held)
+        moot += rule->outranks;
+    if (result.verdict == Verdict::Compatible)
+        result.findings.append(
+            {QStringLiteral("compatible"),
+             QStringLiteral("Uyumlu okuma: %1 / %2.").arg(seen.steadyCompatible).arg(seen.steady)});
+    else if (result.verdict == Verdict::Partly)
+        result.findings.append({QStringLiteral("partly"),
+                                QStringLiteral("Uyumlu okuma: %1 / %2; ötekilerin nedeni aşağıda.")
+                                    .arg(seen.steadyCompatible)
+                                    .arg(seen.steady)});
+    bool explained = false;
+    for (const Rule *rule : held) {
+        const QString code = QString::fromLatin1(rule->code);
+        if (moot.contains(code))
+            continue;
+        result.findings.append({code, rule->advice(facts)});
+        explained = explained || (code != u"motion" && code != u"first-reading");
+    }
+    if (result.verdict != Verdict::Compatible && !explained)
+        result.findings.append(
+            {QStringLiteral("not-a-number"),
+             QStringLiteral("Okumalar tamamlanıyor ama sayı okunamıyor%1.").arg(facts.example())});
+    return result;
 }

@@ -1,43 +1,67 @@
 #pragma once
 
+#include "FormatSettings.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
-struct FormatSettings;
 struct Judgement;
 
-// What came in on the line, counted as it comes: enough to say why no reading was
-// compatible, in constant memory however long the line runs.
+// What came in on the line, counted as it comes: enough to judge the scale's steady output
+// and to say why readings were not compatible, in constant memory however long it runs.
 class LineObserver {
 public:
     void received(const QByteArray &bytes);
     void completed(const QString &reading, const Judgement &judged);
     void clear() { *this = LineObserver(); }
 
+    // The bytes
     qint64 bytes = 0;
+    qint64 chunks = 0;
+    qint64 batchedChunks = 0; // chunks of more than one byte
     qint64 nuls = 0;
-    qint64 unprintable = 0; // neither printable ASCII nor CR, LF, TAB
-    qint64 lowerKg = 0;     // "kg"
-    qint64 upperKg = 0;     // "KG" and "Kg"
-    qint64 pounds = 0;      // "lb"
+    qint64 unprintable = 0;     // neither printable ASCII nor CR, LF, TAB
+    qint64 evenParity = 0;      // bytes with an even number of bits set
+    qint64 highBit = 0;         // bytes with bit 7 set
+    qint64 printableAs7Bit = 0; // printable, CR, LF, TAB, STX or ETX once bit 7 is cleared
+    qint64 lowerKg = 0;         // "kg"
+    qint64 upperKg = 0;         // "KG" and "Kg"
+    qint64 pounds = 0;          // "lb"
+    qint64 carriageReturns = 0;
     qint64 crLf = 0;
     qint64 loneLf = 0;      // LF without a CR before it
     qint64 crThenOther = 0; // CR followed by something other than LF
+    qint64 checkBytes = 0;  // CR, one byte, STX: a check byte between frames
     qint64 etx = 0;
+    QByteArray lastBytes; // the last bytes received, for showing the line's shape
+
+    // The readings. The first is judged apart: the port may have opened in the middle of a
+    // frame. Readings the scale marks as taken in motion are counted, not judged.
     qint64 readings = 0;
-    qint64 compatible = 0;
-    qint64 negative = 0;
+    QString firstReading; // its start, for showing
+    bool firstCompatible = false;
+    qint64 motion = 0;
+    qint64 steady = 0;
+    qint64 steadyCompatible = 0;
+    // Why steady readings were not compatible; a reading may count under several.
+    qint64 empty = 0;
     qint64 zero = 0;
-    qint64 joined = 0;       // readings holding more than one line
-    qint64 withComma = 0;    // the number text holds a comma
-    QString strayCharacters; // what stood in the number's way, each character once
-    QString lastTrimmed;     // the last reading's number text
-    QByteArray lastBytes;    // the last bytes received, for showing the line's shape
+    qint64 negative = 0;
+    qint64 joined = 0;             // pieces of two frames in one reading
+    qint64 withComma = 0;          // the number holds a comma the system does not read
+    qint64 longDigitRuns = 0;      // eleven digits or more: two fields run together
+    QString statusCharacters;      // before the number, or letters after it
+    QString punctuationCharacters; // other characters after the number
+    QString lastNumberText;        // the last steady reading's number text, its start
 
 private:
+    void countStrays(const QString &numberText);
+
     char m_previous = 0;
-    bool m_hasPrevious = false;
+    char m_beforePrevious = 0;
+    bool m_nextStartsInside = false; // the last reading stopped inside the next frame
+    qint64 m_seenBytes = 0;
 };
 
 struct Finding {
@@ -45,11 +69,39 @@ struct Finding {
     QString text; // for the operator, in Turkish
 };
 
-// Why no reading was compatible and what to change; or that readings were.
-QList<Finding> diagnose(const LineObserver &seen, const FormatSettings &settings, qint32 baud);
+enum class Verdict { Compatible, Partly, NotCompatible };
+
+// What the diagnosis needs besides what came.
+struct LineContext {
+    FormatSettings settings;
+    qint32 baud = 9600;
+    QString latencyTimer; // the adapter's latency timer file, when the port is a USB adapter
+};
+
+struct Diagnosis {
+    Verdict verdict = Verdict::NotCompatible;
+    QList<Finding> findings;
+};
+
+// The verdict on the scale's steady output, why it is so and what to change.
+Diagnosis diagnose(const LineObserver &seen, const LineContext &context);
+
+QString verdictCode(Verdict verdict); // compatible, partly, not-compatible
+QString verdictText(Verdict verdict); // for the operator
+// 0 compatible, 3 partly, 1 not compatible; 2 is kept for errors.
+int exitStatusOf(Verdict verdict);
+// "Bayt: 324. Okuma: 18 ... Uyumlu okuma: 12 / 16."
+QString summaryOf(const LineObserver &seen);
+
+// The latency timer of a USB serial adapter behind `device` (a path, links followed), or
+// empty when it is no such adapter.
+QString latencyTimerOf(const QString &device);
 
 // Text with its control characters named: "<CR><LF>", "<STX>", "<1B>".
 QString withControlNames(QStringView text);
+
+// At most `shown` characters of a text, with its full length said when it is cut.
+QString excerpt(const QString &text, qsizetype shown = 60);
 
 // The rates worth trying, most common first, without the one in use.
 QList<qint32> ratesToTry(qint32 inUse);

@@ -1,0 +1,71 @@
+#include "RateScan.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+constexpr double kReadable = 0.9;
+// A few bytes of garbage can happen to look like text.
+constexpr qint64 kFewestToJudge = 16;
+
+bool parityBitLike(const LineObserver &seen)
+{
+    return std::max(seen.evenParity, seen.bytes - seen.evenParity) * 20 >= seen.bytes * 19;
+}
+
+} // namespace
+
+const QList<qint32> &scanRates()
+{
+    static const QList<qint32> rates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+    return rates;
+}
+
+double readableShare(const LineObserver &seen)
+{
+    if (seen.bytes == 0)
+        return 0;
+    const double plain = 1.0 - double(seen.unprintable) / double(seen.bytes);
+    const double sevenBit =
+        parityBitLike(seen) ? double(seen.printableAs7Bit) / double(seen.bytes) : 0;
+    return std::max(plain, sevenBit);
+}
+
+ScanResult judgeScan(const QList<RateHeard> &heard, const FormatSettings &settings,
+                     const QString &latencyTimer)
+{
+    const auto readable = [](const LineObserver &s) {
+        return s.bytes >= kFewestToJudge && readableShare(s) >= kReadable;
+    };
+    const auto score = [&](const LineObserver &s) {
+        return std::make_tuple(s.steadyCompatible, readable(s), readableShare(s), s.readings,
+                               s.bytes);
+    };
+    const RateHeard *best = nullptr;
+    for (const RateHeard &rate : heard)
+        if (rate.seen.bytes > 0 && (!best || score(rate.seen) > score(best->seen)))
+            best = &rate;
+    ScanResult result;
+    if (!best) {
+        result.diagnosis = diagnose(LineObserver(), {settings, 0, latencyTimer});
+        return result;
+    }
+    result.best = best->baud;
+    result.readable = readable(best->seen);
+    result.diagnosis = diagnose(best->seen, {settings, best->baud, latencyTimer});
+    if (!result.readable) {
+        // Every common rate was tried: naming them again helps no one.
+        QList<Finding> &findings = result.diagnosis.findings;
+        findings.removeIf([](const Finding &f) { return f.code == u"wrong-baud"; });
+        findings.prepend(
+            {QStringLiteral("unknown-baud"),
+             QStringLiteral("Denenen baud hızlarının hiçbirinde gelenler okunabilir karakter "
+                            "değil; en iyisi %1 baud, yüzde %2. İndikatör listede olmayan bir "
+                            "baud hızında (ör. 14400) olabilir: indikatörün baud hızını 9600 "
+                            "yapın.")
+                 .arg(best->baud)
+                 .arg(qRound(readableShare(best->seen) * 100))});
+    }
+    return result;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Diagnosis.h"
+
+#include <QList>
+
+#include <optional>
+
+// What one rate of a scan brought.
+struct RateHeard {
+    qint32 baud = 0;
+    LineObserver seen;
+};
+
+struct ScanResult {
+    std::optional<qint32> best; // the rate whose bytes read best; none when nothing came
+    bool readable = false;      // whether they read as a scale's text at all
+    Diagnosis diagnosis;        // of what came at the best rate
+};
+
+// The rates a scan tries, in order: the common ones from 1200 to 115200.
+const QList<qint32> &scanRates();
+
+// How much of what came reads as a scale's text: as it is, or with bit 7 cleared when that
+// bit behaves as a parity bit.
+double readableShare(const LineObserver &seen);
+
+// The rate a scale sends at, from what came at each rate tried, and why its readings are as
+// they are. Bytes that came at any rate are never called "no data".
+ScanResult judgeScan(const QList<RateHeard> &heard, const FormatSettings &settings,
+                     const QString &latencyTimer);

@@ -1,0 +1,390 @@
+// The diagnosis fed with what the simulator's indicators put on a line, at each pace and
+// character format, from a random moment in the stream; and every piece of advice followed
+// until the scale is compatible.
+#include "Diagnosis.h"
+#include "FormatSettings.h"
+#include "RateScan.h"
+#include "ReadingPipeline.h"
+#include "ScaleSetup.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr double kListenSeconds = 6;
+
+struct Line {
+    QString format;
+    QString pace = QStringLiteral("byte");
+    QString parity = QStringLiteral("8N1");
+    double weight = 1.234;
+    double changeEvery = 0;
+    std::optional<double> rate;
+    int receiverBaud = 9600;
+    int scaleBaud = 9600;
+    bool decimalComma = true;
+};
+
+quint32 seed()
+{
+    static const quint32 value = [] {
+        bool ok = false;
+        const quint32 given = qEnvironmentVariable("VEZORA_SEED").toUInt(&ok);
+        const quint32 chosen = ok ? given : QRandomGenerator::global()->generate();
+        qInfo("Seed %u (VEZORA_SEED=%u repeats this run)", chosen, chosen);
+        return chosen;
+    }();
+    return value;
+}
+
+FormatSettings settingsWith(bool decimalComma)
+{
+    return FormatSettings::fromLocale(decimalComma
+                                          ? QLocale(QLocale::Turkish, QLocale::Turkey)
+                                          : QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+ScaleSetup setupOf(const Line &line)
+{
+    ScaleSetup setup;
+    setup.format = scaleFormat(line.format);
+    setup.weight = line.weight;
+    setup.changeEvery = line.changeEvery;
+    setup.framesPerSecond = line.rate;
+    setup.baud = line.scaleBaud;
+    setup.parity = *parityFrom(line.parity);
+    setup.pace = *paceFrom(line.pace);
+    return setup;
+}
+
+// The port opens at a random moment: anywhere in a frame, or between two.
+Diagnosis listenTo(const ScaleSetup &setup, const Line &line, QRandomGenerator &random)
+{
+    const double from = 0.5 + random.bounded(2.0);
+    const double phase = random.bounded(setup.pace.latencyMs / 1000);
+    ReadingPipeline pipeline;
+    const FormatSettings settings = settingsWith(line.decimalComma);
+    for (const QByteArray &chunk :
+         heardBetween(setup, from, from + kListenSeconds, line.receiverBaud, phase))
+        pipeline.receive(chunk, settings);
+    return diagnose(pipeline.seen(), {settings, line.receiverBaud, QString()});
+}
+
+QStringList codesOf(const Diagnosis &diagnosis)
+{
+    QStringList codes;
+    for (const Finding &f : diagnosis.findings)
+        codes << f.code;
+    // Whether the first reading was a frame's tail depends on where the port opened.
+    codes.removeAll(QStringLiteral("first-reading"));
+    return codes;
+}
+
+QString described(const Diagnosis &diagnosis)
+{
+    QString out = verdictCode(diagnosis.verdict);
+    for (const Finding &f : diagnosis.findings)
+        out += QStringLiteral("\n  ") + f.code + QStringLiteral(": ") + f.text;
+    return out;
+}
+
+// What the operator changes when the diagnosis says so: on the indicator, the adapter, the
+// port's rate or the desktop's regional settings.
+bool follow(const QString &code, ScaleSetup &setup, Line &line)
+{
+    IndicatorSettings &s = setup.settings;
+    if (code == u"letters-left")
+        s.status = false;
+    else if (code == u"punctuation")
+        s.separator = false;
+    else if (code == u"empty-readings")
+        s.trailer = false;
+    else if (code == u"check-byte")
+        s.checksum = false;
+    else if (code == u"weight-and-tare" || code == u"zero-in-block")
+        s.tare = false;
+    else if (code == u"upper-case-unit" || code == u"pound-unit")
+        s.unit = QByteArray("kg");
+    else if (code == u"lf-only" || code == u"no-terminator")
+        s.end = QByteArray("\r\n");
+    else if (code == u"seven-bit-parity")
+        setup.parity = Parity::None8;
+    else if (code == u"batched")
+        setup.pace = setup.pace.kind == Pace::Usb ? Pace{Pace::Usb, 1} : Pace{Pace::Byte};
+    else if (code == u"wrong-baud")
+        line.receiverBaud = setup.baud;
+    else if (code == u"decimal-mark")
+        line.decimalComma = true;
+    else if (code == u"negative" || code == u"zero")
+        setup.weight = 1.234;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+class DiagnosisTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { seed(); }
+    void judgesWhatTheLineBrings_data();
+    void judgesWhatTheLineBrings();
+    void followingTheAdviceMakesTheScaleCompatible_data();
+    void followingTheAdviceMakesTheScaleCompatible();
+    void readsTheDelivery_data();
+    void readsTheDelivery();
+    void scanNamesTheRate_data();
+    void scanNamesTheRate();
+};
+
+namespace {
+
+void addLines()
+{
+    QTest::addColumn<Line>("line");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QStringList>("codes");
+}
+
+void row(const char *name, const Line &line, const char *verdict, const QStringList &codes)
+{
+    QTest::newRow(name) << line << QString::fromLatin1(verdict) << codes;
+}
+
+Line line(const char *format, const char *pace = "byte", const char *parity = "8N1")
+{
+    Line l;
+    l.format = QString::fromLatin1(format);
+    l.pace = QString::fromLatin1(pace);
+    l.parity = QString::fromLatin1(parity);
+    // The print-on-demand formats come slowly; the operator presses PRINT now and then.
+    if (l.format == u"print" || l.format == u"upper-kg")
+        l.rate = 2;
+    return l;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Line)
+
+void DiagnosisTest::judgesWhatTheLineBrings_data()
+{
+    addLines();
+    const QStringList batched{"batched"};
+    // Read one byte at a time, as a motherboard's UART hands them over.
+    row("st-gs byte", line("st-gs"), "not-compatible", {"letters-left"});
+    row("dini byte", line("dini"), "not-compatible", {"letters-left", "punctuation"});
+    row("mt-sics byte", line("mt-sics"), "compatible", {"compatible"});
+    row("ohaus byte", line("ohaus"), "partly", {"partly", "empty-readings"});
+    row("rinstrum byte", line("rinstrum"), "not-compatible", {"letters-left"});
+    row("toledo byte", line("toledo"), "not-compatible",
+        {"letters-left", "check-byte", "weight-and-tare"});
+    row("print byte", line("print"), "partly", {"partly", "zero-in-block"});
+    row("upper-kg byte", line("upper-kg"), "not-compatible", {"upper-case-unit", "letters-left"});
+    row("lb byte", line("lb"), "not-compatible", {"pound-unit", "letters-left", "punctuation"});
+    row("lf-only byte", line("lf-only"), "not-compatible", {"lf-only"});
+    // A USB adapter's latency timer hands over about 16 bytes at a time.
+    row("st-gs usb", line("st-gs", "usb"), "not-compatible", batched);
+    row("dini usb", line("dini", "usb"), "not-compatible", batched);
+    row("mt-sics usb", line("mt-sics", "usb"), "partly", {"partly", "batched"});
+    row("ohaus usb", line("ohaus", "usb"), "partly", {"partly", "batched"});
+    row("rinstrum usb", line("rinstrum", "usb"), "not-compatible", batched);
+    row("toledo usb", line("toledo", "usb"), "not-compatible", {"batched", "check-byte"});
+    row("print usb", line("print", "usb"), "not-compatible", batched);
+    row("upper-kg usb", line("upper-kg", "usb"), "not-compatible", {"upper-case-unit", "batched"});
+    row("lb usb", line("lb", "usb"), "not-compatible", {"pound-unit", "batched"});
+    row("lf-only usb", line("lf-only", "usb"), "not-compatible", {"lf-only"});
+    // A converter or network bridge that hands over whole lines.
+    row("st-gs line", line("st-gs", "line"), "not-compatible", batched);
+    row("dini line", line("dini", "line"), "not-compatible", batched);
+    row("mt-sics line", line("mt-sics", "line"), "not-compatible", batched);
+    row("ohaus line", line("ohaus", "line"), "not-compatible", batched);
+    row("rinstrum line", line("rinstrum", "line"), "not-compatible", batched);
+    row("toledo line", line("toledo", "line"), "not-compatible", {"batched", "check-byte"});
+    row("print line", line("print", "line"), "not-compatible", batched);
+    row("upper-kg line", line("upper-kg", "line"), "not-compatible",
+        {"upper-case-unit", "batched"});
+    row("lb line", line("lb", "line"), "not-compatible", {"pound-unit", "batched"});
+    row("lf-only line", line("lf-only", "line"), "not-compatible", {"lf-only"});
+    // Seven data bits and a parity bit, at the right rate, whatever the pace.
+    for (const char *format : {"st-gs", "mt-sics", "rinstrum", "toledo", "print", "lf-only"})
+        for (const char *pace : {"byte", "usb", "line"})
+            for (const char *parity : {"7E1", "7O1"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(format, pace, parity)))
+                    << line(format, pace, parity) << QStringLiteral("not-compatible")
+                    << QStringList{"seven-bit-parity"};
+    Line fast = line("mt-sics");
+    fast.scaleBaud = 19200;
+    row("scale at 19200 read at 9600", fast, "not-compatible", {"wrong-baud"});
+    Line slow = line("st-gs", "usb");
+    slow.scaleBaud = 4800;
+    row("scale at 4800 read at 9600 through usb", slow, "not-compatible", {"wrong-baud"});
+    Line point = line("mt-sics");
+    point.decimalComma = false;
+    row("a point for decimals", point, "not-compatible", {"decimal-mark"});
+    Line empty = line("mt-sics");
+    empty.weight = 0;
+    row("empty pan", empty, "not-compatible", {"zero"});
+    Line negative = line("mt-sics");
+    negative.weight = -1.5;
+    row("negative", negative, "not-compatible", {"negative"});
+    // A load put on now and then: the frames of the change say "S D" and are not judged.
+    Line changing = line("mt-sics");
+    changing.changeEvery = 2;
+    row("weight changing", changing, "compatible", {"compatible", "motion"});
+    Line changingOhaus = line("ohaus");
+    changingOhaus.changeEvery = 2;
+    row("ohaus while the weight changes", changingOhaus, "partly",
+        {"partly", "empty-readings", "motion"});
+    Line silent = line("print");
+    silent.rate = 1.0 / 3600;
+    row("on demand, not asked", silent, "not-compatible", {"no-data"});
+}
+
+void DiagnosisTest::judgesWhatTheLineBrings()
+{
+    QFETCH(Line, line);
+    QFETCH(QString, verdict);
+    QFETCH(QStringList, codes);
+    QRandomGenerator random(seed() ^ qHash(QTest::currentDataTag()));
+    ScaleSetup setup = setupOf(line);
+    // The silent scale's single press falls before anyone listens.
+    if (line.rate && *line.rate < 0.01)
+        setup.framesPerSecond = 1.0 / 3600;
+    const Diagnosis diagnosis = listenTo(setup, line, random);
+    const QString said = described(diagnosis);
+    QCOMPARE(verdictCode(diagnosis.verdict), verdict);
+    QVERIFY2(codesOf(diagnosis) == codes, qPrintable(said));
+}
+
+void DiagnosisTest::followingTheAdviceMakesTheScaleCompatible_data()
+{
+    judgesWhatTheLineBrings_data();
+}
+
+// The operator does what the diagnosis says, listens again, and so on: every piece of
+// advice leads to a compatible scale, and none leaves the scale where it was.
+void DiagnosisTest::followingTheAdviceMakesTheScaleCompatible()
+{
+    QFETCH(Line, line);
+    QFETCH(QString, verdict);
+    if (verdict == u"compatible")
+        QSKIP("already compatible");
+    if (line.rate && *line.rate < 0.01)
+        QSKIP("an indicator that waits to be asked is followed through the check's --send");
+    QRandomGenerator random(seed() ^ qHash(QTest::currentDataTag()) ^ 1);
+    ScaleSetup setup = setupOf(line);
+    QStringList followed;
+    for (int round = 0; round < 6; ++round) {
+        const Diagnosis diagnosis = listenTo(setup, line, random);
+        if (diagnosis.verdict == Verdict::Compatible)
+            return;
+        bool changed = false;
+        for (const Finding &f : diagnosis.findings)
+            if (follow(f.code, setup, line)) {
+                changed = true;
+                followed << f.code;
+            }
+        QVERIFY2(changed, qPrintable(QStringLiteral("no advice to follow after %1:\n%2")
+                                         .arg(followed.join(u' '), described(diagnosis))));
+    }
+    QFAIL(qPrintable(QStringLiteral("still not compatible after %1").arg(followed.join(u' '))));
+}
+
+void DiagnosisTest::readsTheDelivery_data()
+{
+    QTest::addColumn<QString>("pace");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("fewest");
+    QTest::addColumn<int>("most");
+    QTest::newRow("byte") << "byte" << 9600 << 40.0 << 1 << 1;
+    // 16 ms of a 9600-baud line is 15 or 16 bytes.
+    QTest::newRow("usb 16 ms") << "usb" << 9600 << 40.0 << 15 << 16;
+    QTest::newRow("usb 1 ms") << "usb=1" << 9600 << 40.0 << 1 << 1;
+    // A busy 115200-baud line fills a packet before the timer fires.
+    QTest::newRow("usb at 115200") << "usb" << 115200 << 1000.0 << 62 << 62;
+    QTest::newRow("line") << "line" << 9600 << 40.0 << 19 << 19;
+}
+
+// The chunks are the stream, cut where the line's delivery cuts it.
+void DiagnosisTest::readsTheDelivery()
+{
+    QFETCH(QString, pace);
+    QFETCH(int, baud);
+    QFETCH(double, rate);
+    QFETCH(int, fewest);
+    QFETCH(int, most);
+    Line l = line("mt-sics", qPrintable(pace));
+    l.scaleBaud = l.receiverBaud = baud;
+    l.rate = rate;
+    const ScaleSetup setup = setupOf(l);
+    QByteArray joined;
+    qsizetype largest = 0;
+    for (const QByteArray &chunk : heardBetween(setup, 0, 1, baud, 0.0005)) {
+        joined += chunk;
+        largest = std::max(largest, chunk.size());
+    }
+    QVERIFY2(largest >= fewest && largest <= most, qPrintable(QString::number(largest)));
+    const QByteArray frame = setup.frameAt(0);
+    QVERIFY(joined.size() > frame.size() * 20);
+    QVERIFY(frame.repeated(joined.size() / frame.size() + 1).startsWith(joined));
+}
+
+void DiagnosisTest::scanNamesTheRate_data()
+{
+    QTest::addColumn<Line>("line");
+    QTest::addColumn<int>("best");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("firstCode");
+    Line at4800 = line("st-gs", "usb");
+    at4800.scaleBaud = 4800;
+    QTest::newRow("4800") << at4800 << 4800 << true << "batched";
+    // Garbage at every rate tried: never "no data".
+    Line at14400 = line("mt-sics");
+    at14400.scaleBaud = 14400;
+    QTest::newRow("14400, not in the list") << at14400 << 0 << false << "unknown-baud";
+    Line sevenBit = line("mt-sics", "byte", "7E1");
+    sevenBit.scaleBaud = 19200;
+    QTest::newRow("7E1 at 19200") << sevenBit << 19200 << true << "seven-bit-parity";
+    Line silent = line("print");
+    silent.rate = 1.0 / 3600;
+    QTest::newRow("nothing at any rate") << silent << -1 << false << "no-data";
+}
+
+// Each rate listened to for a second, as `Vezora --check --scan --seconds 1` does.
+void DiagnosisTest::scanNamesTheRate()
+{
+    QFETCH(Line, line);
+    QFETCH(int, best);
+    QFETCH(bool, readable);
+    QFETCH(QString, firstCode);
+    QRandomGenerator random(seed() ^ qHash(QTest::currentDataTag()));
+    const ScaleSetup setup = setupOf(line);
+    const FormatSettings settings = settingsWith(true);
+    QList<RateHeard> heard;
+    double at = 0.5 + random.bounded(1.0);
+    for (const qint32 rate : scanRates()) {
+        ReadingPipeline pipeline;
+        for (const QByteArray &chunk : heardBetween(setup, at, at + 1, rate))
+            pipeline.receive(chunk, settings);
+        heard.append({rate, pipeline.seen()});
+        at += 1.1;
+    }
+    const ScanResult result = judgeScan(heard, settings, QString());
+    const QString said = described(result.diagnosis);
+    if (best > 0)
+        QCOMPARE(result.best.value_or(-1), best);
+    else
+        QCOMPARE(result.best.has_value(), best == 0);
+    QCOMPARE(result.readable, readable);
+    QVERIFY2(result.diagnosis.findings.value(0).code == firstCode, qPrintable(said));
+}
+
+QTEST_GUILESS_MAIN(DiagnosisTest)
+#include "tst_diagnosis.moc"
