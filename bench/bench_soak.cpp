@@ -3,12 +3,17 @@
 // prints its resident memory, the CPU it used in that minute and the longest the event loop
 // was held up (the lateness of a 5 ms timer: what a click would have waited).
 //
+// PACE is how the computer is handed the bytes: line (each reading in one write, the
+// default), usb[=MS] (a USB adapter's latency timer, 16 ms unless given) or byte.
+//
 //   build-test/bench/bench_soak [seconds, default 720] [readings per second, default 576]
+//                               [pace, default line]
 
 #include "BenchSupport.h"
 #include "CommPort.h"
 #include "DwVezoraU.h"
 #include "FormatSettings.h"
+#include "LineDelivery.h"
 #include "PseudoTerminal.h"
 #include "VezoraApplication.h"
 #include "WrapButton.h"
@@ -21,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -52,6 +58,12 @@ int main(int argc, char *argv[])
     VezoraApplication app(argc, argv);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 720;
     const int rate = argc > 2 ? QByteArray(argv[2]).toInt() : 576;
+    const std::optional<Pace> pace =
+        paceFrom(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("line"));
+    if (!pace) {
+        print("bench_soak: the pace is line, usb, usb=MS or byte\n");
+        return 2;
+    }
     FormatSettings::setCurrent(FormatSettings::fromLocale(QLocale(QStringLiteral("tr_TR"))));
 
     PseudoTerminal scale;
@@ -62,11 +74,22 @@ int main(int argc, char *argv[])
     std::atomic<bool> stop{false};
     std::atomic<long> sent{0};
     std::thread sender([&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (long n = 0; !stop; ++n) {
-            std::this_thread::sleep_until(start + std::chrono::microseconds(n * 1'000'000 / rate));
-            scale.write("ST,GS,+  1.234kg\r\n");
-            sent = n + 1;
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        const auto secondsNow = [&] {
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        LineDelivery line(*pace, 115200);
+        for (long n = 0; !stop;) {
+            const double now = secondsNow();
+            for (; double(n) / rate <= now; ++n)
+                line.send("ST,GS,+  1.234kg\r\n", double(n) / rate);
+            for (const Chunk &chunk : line.takeBefore(now))
+                scale.write(chunk.bytes);
+            sent = n;
+            const double next = std::min(double(n) / rate, line.nextAt().value_or(now + 0.01));
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(next)));
         }
     });
 

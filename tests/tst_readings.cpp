@@ -7,6 +7,7 @@
 #include "ModalAnswer.h"
 #include "PseudoTerminal.h"
 #include "RunFormats.h"
+#include "ScaleSetup.h"
 #include "ScaleWindow.h"
 #include "TestMain.h"
 #include "WrapButton.h"
@@ -65,6 +66,8 @@ private slots:
     void losesNoByteWhereverChunksBreak();
     void reportsWhyNoReadingIsCompatible_data();
     void reportsWhyNoReadingIsCompatible();
+    void judgesWhatEachLineDelivers_data();
+    void judgesWhatEachLineDelivers();
 };
 
 void ReadingsTest::assemblesReadings_data()
@@ -450,6 +453,54 @@ void ReadingsTest::reportsWhyNoReadingIsCompatible()
     const auto actions = bench.w->actions();
     QCOMPARE(actions.size(), 1);
     QCOMPARE(actions.first()->text(), QStringLiteral("Tanı Raporu..."));
+}
+
+void ReadingsTest::judgesWhatEachLineDelivers_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("pace");
+    QTest::addColumn<QString>("withComma");
+    QTest::addColumn<QString>("withPoint");
+    QTest::newRow("byte by byte") << "mt-sics"
+                                  << "byte"
+                                  << "Uyumlu:"
+                                  << "ondalık ayıracı";
+    QTest::newRow("usb adapter") << "mt-sics"
+                                 << "usb"
+                                 << "toplu halde"
+                                 << "toplu halde";
+    QTest::newRow("whole lines") << "ohaus"
+                                 << "line"
+                                 << "toplu halde"
+                                 << "toplu halde";
+}
+
+// The window on an indicator's stream as a motherboard's port, a USB adapter and a line
+// collecting converter hand it over, opened in the middle of a frame: every byte is listed
+// once, in order, and the report says what the check says of such a line.
+void ReadingsTest::judgesWhatEachLineDelivers()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, pace);
+    QFETCH(QString, withComma);
+    QFETCH(QString, withPoint);
+    ScaleSetup setup;
+    setup.format = scaleFormat(format);
+    setup.changeEvery = 0;
+    setup.pace = *paceFrom(pace);
+    Bench bench;
+    QByteArray stream;
+    for (const QByteArray &chunk : heardBetween(setup, 0.537, 2.6, 9600, 0.003)) {
+        QVERIFY(bench.send(chunk));
+        stream += chunk;
+    }
+    const QString stamped = " - " + stamp() + "\r\n";
+    const QString logged = bench.logSinceOpen().remove(stamped);
+    QVERIFY(!logged.isEmpty());
+    QVERIFY(QString::fromLatin1(stream).startsWith(logged));
+    const QString report = bench.w->diagnosisReport();
+    const bool comma = FormatSettings::current().decimalSeparator == QStringLiteral(",");
+    QVERIFY2(report.contains(comma ? withComma : withPoint), qPrintable(report));
 }
 
 VEZORA_TEST_MAIN(ReadingsTest)
