@@ -267,7 +267,8 @@ void TDwVezora::Button2Click(QObject *)
     const QString path = SaveDialog1->selectedFiles().value(0);
     // The next dialog starts where this one ended.
     SaveDialog1->selectFile(path);
-    saveListFile(path, Memo1->text());
+    saveListFile(
+        path, [this](const std::function<void(QStringView)> &sink) { Memo1->forEachPiece(sink); });
 }
 
 void TDwVezora::cpTartimRxChar(QObject *, int)

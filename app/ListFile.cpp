@@ -3,21 +3,30 @@
 #include "EVaCommError.h"
 #include "TextCodec.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
-// How long a pipe or device may take nothing before the save gives up on it.
-constexpr int kStallMilliseconds = 5000;
+// How long a pipe or device may take to accept the whole list.
+constexpr int kStreamDeadlineMilliseconds = 10000;
+constexpr qsizetype kBlock = 256 * 1024;
 
 [[noreturn]] void cannotCreate(const QString &path, int error)
 {
@@ -49,24 +58,78 @@ private:
     int m_fd;
 };
 
-// Writes from the start of a regular file; returns how many bytes reached it.
-qsizetype writeInPlace(int fd, const QByteArray &bytes)
+// The new list beside the old one; gone again unless it took the old one's place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const QByteArray &beside)
+    {
+        const qsizetype slash = beside.lastIndexOf('/');
+        m_path = beside.left(slash + 1) + '.' + beside.mid(slash + 1) + ".XXXXXX";
+        m_fd = ::mkostemp(m_path.data(), O_CLOEXEC);
+    }
+    ~TemporaryFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_placed)
+            ::unlink(m_path.constData());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+    bool made() const { return m_fd >= 0; }
+    int get() const { return m_fd; }
+    bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
+    bool renameTo(const QByteArray &target)
+    {
+        m_placed = ::rename(m_path.constData(), target.constData()) == 0;
+        return m_placed;
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+    bool m_placed = false;
+};
+
+// The list encoded a block at a time; `write` says whether a block went.
+bool encodeInBlocks(const TextPieces &pieces, const std::function<bool(const QByteArray &)> &write)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+    FileEncoder encoder;
+    QByteArray block;
+    bool ok = true;
+    bool any = false;
+    pieces([&](QStringView piece) {
+        // A line of megabytes is encoded in slices, so no block is much larger than kBlock.
+        for (qsizetype at = 0; ok && at < piece.size(); at += kBlock / 4) {
+            block += encoder.encode(piece.mid(at, kBlock / 4));
+            any = true;
+            if (block.size() >= kBlock) {
+                ok = write(block);
+                block.clear();
+            }
+        }
+    });
+    if (!any)
+        block += encoder.encode(QStringView());
+    return ok && (block.isEmpty() || write(block));
+}
+
+bool writeAt(int fd, const QByteArray &bytes, off_t offset)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done),
+                                   offset + off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            break;
+            return false;
         done += n;
     }
-    return done;
+    return true;
 }
 
-// Writes to a pipe or device opened without blocking, waiting for room a limited time.
-bool writeStream(int fd, const QByteArray &bytes)
+// Writes to a pipe or device opened without blocking, waiting for room until the deadline.
+bool writeStream(int fd, const QByteArray &bytes, const QDeadlineTimer &deadline)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -77,9 +140,10 @@ bool writeStream(int fd, const QByteArray &bytes)
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno == EAGAIN) {
+        if (n < 0 && errno == EAGAIN && !deadline.hasExpired()) {
             pollfd room{fd, POLLOUT, 0};
-            if (::poll(&room, 1, kStallMilliseconds) > 0 && !(room.revents & (POLLERR | POLLHUP)))
+            const int wait = int(std::min<qint64>(deadline.remainingTime(), INT_MAX));
+            if (::poll(&room, 1, wait) > 0 && !(room.revents & (POLLERR | POLLHUP)))
                 continue;
         }
         return false;
@@ -87,21 +151,127 @@ bool writeStream(int fd, const QByteArray &bytes)
     return true;
 }
 
-void rewriteRegularFile(const QString &path, Descriptor &file, off_t oldSize,
-                        const QByteArray &bytes)
+std::optional<QByteArray> readWhole(int fd, off_t size)
 {
-    // No share modes here: a lock held by another program that asks for one is the nearest.
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
-        cannotCreate(path, errno);
-    if (bytes.size() > oldSize) {
-        const int reserved = ::posix_fallocate(file.get(), 0, off_t(bytes.size()));
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
-            writeFailed();
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        done += n;
     }
-    const qsizetype written = writeInPlace(file.get(), bytes);
-    // The file keeps what was written and nothing of the old text after it.
-    const bool cut = ::ftruncate(file.get(), off_t(written)) == 0;
-    if (written != bytes.size() || !cut || !file.close())
+    return bytes;
+}
+
+// Extended attributes carry ACLs and labels; those this user may not set stay behind.
+void copyExtendedAttributes(int from, int to)
+{
+    const ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size <= 0)
+        return;
+    std::vector<char> names(size_t(size) + 1, '\0');
+    if (::flistxattr(from, names.data(), names.size()) < 0)
+        return;
+    for (const char *name = names.data(); *name; name += std::strlen(name) + 1) {
+        const ssize_t length = ::fgetxattr(from, name, nullptr, 0);
+        if (length < 0)
+            continue;
+        std::vector<char> value(size_t(length) + 1);
+        const ssize_t got = ::fgetxattr(from, name, value.data(), value.size());
+        if (got >= 0)
+            (void)::fsetxattr(to, name, value.data(), size_t(got), 0);
+    }
+}
+
+void flushFolder(const QByteArray &file)
+{
+    const qsizetype slash = file.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? file.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+    Descriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        (void)::fsync(dir.get());
+}
+
+// The new list in a file of its own, renamed over the old one once it is whole on disk.
+// False where that cannot keep the file what it was; the old file is untouched then.
+bool replaceByRename(const QString &path, const Descriptor &old, const struct stat &status,
+                     const TextPieces &pieces)
+{
+    const QByteArray target = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+    if (target.isEmpty())
+        return false;
+    TemporaryFile fresh(target);
+    if (!fresh.made())
+        return false;
+    // Owner first: changing it clears the set-user-ID bits the mode then puts back.
+    struct stat made {};
+    if (::fstat(fresh.get(), &made) != 0)
+        return false;
+    if ((made.st_uid != status.st_uid || made.st_gid != status.st_gid) &&
+        ::fchown(fresh.get(), status.st_uid, status.st_gid) != 0)
+        return false;
+    if (::fchmod(fresh.get(), status.st_mode & 07777) != 0)
+        return false;
+    copyExtendedAttributes(old.get(), fresh.get());
+    off_t at = 0;
+    const bool written = encodeInBlocks(pieces, [&](const QByteArray &block) {
+        const bool ok = writeAt(fresh.get(), block, at);
+        at += off_t(block.size());
+        return ok;
+    });
+    if (!written || ::fsync(fresh.get()) != 0 || !fresh.close() || !fresh.renameTo(target))
+        writeFailed();
+    flushFolder(target);
+    return true;
+}
+
+// Where the file must stay the same file: everything that can be known to fail is ruled out
+// before the first byte is written, and any failure after that puts the old text back.
+void rewriteInPlace(const QString &path, Descriptor &file, const struct stat &status,
+                    const TextPieces &pieces)
+{
+    off_t size = 0;
+    encodeInBlocks(pieces, [&](const QByteArray &block) {
+        size += off_t(block.size());
+        return true;
+    });
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        rlim_t(size) > limit.rlim_cur)
+        writeFailed();
+    // The file was opened for writing only; a file that may be written but not read (rare)
+    // cannot be put back and is refused rather than risked.
+    const Descriptor reader(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    const std::optional<QByteArray> old =
+        reader.get() >= 0 ? readWhole(reader.get(), status.st_size) : std::nullopt;
+    if (!old)
+        writeFailed();
+    const auto putBack = [&] {
+        writeAt(file.get(), *old, 0);
+        (void)::ftruncate(file.get(), status.st_size);
+        (void)::fsync(file.get());
+        writeFailed();
+    };
+    if (size > status.st_size) {
+        const int reserved = ::posix_fallocate(file.get(), 0, size);
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+            // A reservation that got part of the way leaves the file longer: not ours to keep.
+            (void)::ftruncate(file.get(), status.st_size);
+            writeFailed();
+        }
+    }
+    off_t at = 0;
+    const bool written = encodeInBlocks(pieces, [&](const QByteArray &block) {
+        const bool ok = writeAt(file.get(), block, at);
+        at += off_t(block.size());
+        return ok;
+    });
+    if (!written || ::ftruncate(file.get(), size) != 0 || ::fsync(file.get()) != 0)
+        putBack();
+    if (!file.close())
         writeFailed();
 }
 
@@ -109,7 +279,13 @@ void rewriteRegularFile(const QString &path, Descriptor &file, off_t oldSize,
 
 void saveListFile(const QString &path, const QString &text)
 {
-    const QByteArray bytes = encodeForFile(text);
+    saveListFile(path, [&text](const std::function<void(QStringView)> &sink) { sink(text); });
+}
+
+void saveListFile(const QString &path, const TextPieces &pieces)
+{
+    // Opening for writing first: a file the user may not write, a folder, an immutable file
+    // or a pipe without a reader fail here, with the system's reason, as they always have.
     // Without O_NONBLOCK, opening a pipe that nobody reads would wait for a reader forever.
     Descriptor file(::open(QFile::encodeName(path).constData(),
                            O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
@@ -119,9 +295,19 @@ void saveListFile(const QString &path, const QString &text)
     if (::fstat(file.get(), &status) != 0)
         cannotCreate(path, errno);
     if (S_ISREG(status.st_mode)) {
-        rewriteRegularFile(path, file, status.st_size, bytes);
+        // No share modes here: a lock held by another program that asks for one is the
+        // nearest.
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            cannotCreate(path, errno);
+        if (status.st_nlink == 1 && replaceByRename(path, file, status, pieces))
+            return;
+        rewriteInPlace(path, file, status, pieces);
         return;
     }
-    if (!writeStream(file.get(), bytes) || !file.close())
+    const QDeadlineTimer deadline(kStreamDeadlineMilliseconds);
+    if (!encodeInBlocks(
+            pieces,
+            [&](const QByteArray &block) { return writeStream(file.get(), block, deadline); }) ||
+        !file.close())
         writeFailed();
 }

@@ -1,10 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
-// Writes the list to the file, in the system's character set. An existing file is emptied and
-// rewritten where it stands, so it keeps its owner, mode and hard links; the space the text
-// needs is reserved first, so a full disk or a size limit fails before the old content is
-// touched. A pipe or device is written where it stands, and one that takes nothing fails
-// instead of holding the window. Throws std::runtime_error with the message the operator sees.
+#include <functional>
+
+// The list's text, handed to the sink piece by piece, in order.
+using TextPieces = std::function<void(const std::function<void(QStringView)> &sink)>;
+
+// Writes the list to the file, in the system's character set, a block at a time: memory does
+// not grow with the list. A save either leaves the whole new list or the old file as it was:
+// - a regular file is written as a new file beside it, flushed to disk and renamed over it,
+//   with the old file's mode, owner, group and extended attributes (ACLs among them);
+// - where that cannot keep the file what it was (other hard links, a folder that may not be
+//   written, an owner that cannot be given back), it is rewritten where it stands, after the
+//   failures that can be foreseen are ruled out, and put back byte for byte on any failure;
+// - a symbolic link is followed to its target, and stays a link;
+// - a pipe or device is written where it stands, within one deadline for the whole save.
+// Throws std::runtime_error with the message the operator sees.
+void saveListFile(const QString &path, const TextPieces &pieces);
 void saveListFile(const QString &path, const QString &text);

@@ -39,6 +39,16 @@ QString LineStore::joined(QStringView separator) const
     return out;
 }
 
+void LineStore::forEachPiece(QStringView separator,
+                             const std::function<void(QStringView)> &sink) const
+{
+    for (qsizetype i = 0; i < count(); ++i) {
+        if (i > 0)
+            sink(separator);
+        sink(line(i));
+    }
+}
+
 LineStore::Line LineStore::store(QStringView text, QStringView suffix)
 {
     const auto length = quint32(text.size() + suffix.size());

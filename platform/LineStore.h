@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,8 @@ public:
     QStringView line(qsizetype index) const;
     // All lines, each but the last followed by `separator`.
     QString joined(QStringView separator) const;
+    // The same text as joined(), handed over a line and a separator at a time.
+    void forEachPiece(QStringView separator, const std::function<void(QStringView)> &sink) const;
 
     void append(QStringView text);
     void insert(qsizetype index, QStringView text);

@@ -242,6 +242,11 @@ QString MemoEdit::text() const
     return m_lines.joined(kLineEnd);
 }
 
+void MemoEdit::forEachPiece(const std::function<void(QStringView)> &sink) const
+{
+    m_lines.forEachPiece(kLineEnd, sink);
+}
+
 QString MemoEdit::displayText() const
 {
     QString out;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     void appendLine(QStringView line, QStringView suffix);
     // The whole text, each line ended by CR LF, exactly as given or typed.
     QString text() const;
+    // text() without building it: for writing a list of any length in blocks.
+    void forEachPiece(const std::function<void(QStringView)> &sink) const;
     // What the box shows: line breaks as "\n", control characters as their pictures.
     QString displayText() const;
 

@@ -62,6 +62,14 @@ QString TextDecoder::decode(const QByteArray &bytes)
 
 QByteArray encodeForFile(const QString &text)
 {
-    QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::WriteBom);
-    return encoder.encode(text);
+    return FileEncoder().encode(text);
+}
+
+FileEncoder::FileEncoder() : m_encoder(QStringConverter::System, QStringConverter::Flag::WriteBom)
+{
+}
+
+QByteArray FileEncoder::encode(QStringView piece)
+{
+    return m_encoder.encode(piece);
 }

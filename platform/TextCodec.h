@@ -21,3 +21,13 @@ private:
 // Text written to files: the system's character set, with a byte-order mark where that
 // set is UTF-8; characters the set lacks become its substitute character.
 QByteArray encodeForFile(const QString &text);
+
+// The same, piece by piece: a character cut between two pieces is written whole.
+class FileEncoder {
+public:
+    FileEncoder();
+    QByteArray encode(QStringView piece);
+
+private:
+    QStringEncoder m_encoder;
+};

@@ -152,7 +152,8 @@ void SaveListTest::replacesAndNamesAsChosen()
     QCOMPARE(::stat(QFile::encodeName(existing).constData(), &before), 0);
     QCOMPARE(window.save(existing), QString());
     QCOMPARE(contents(existing), kBom + QByteArray("GELEN VER\xC4\xB0 YOK !\r\n"));
-    // Emptied and rewritten: the same file, with its mode and its other name.
+    // A file with another name is rewritten where it stands: the same file, its mode, and the
+    // other name sees the new list.
     struct stat after {};
     QCOMPARE(::stat(QFile::encodeName(existing).constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
@@ -277,7 +278,7 @@ void SaveListTest::savesToEveryKindOfTarget_data()
 }
 
 // Whatever the target, the save either writes the whole list, or fails with the system's
-// reason and leaves an existing file as it was, same file, same owner.
+// reason and leaves an existing file as it was, same owner, same mode, no file left beside.
 void SaveListTest::savesToEveryKindOfTarget()
 {
     QFETCH(QString, kind);
@@ -356,12 +357,16 @@ void SaveListTest::savesToEveryKindOfTarget()
         if (existed && kind != u"proc")
             QCOMPARE(contents(checked), old);
     }
+    // A new file took the old one's place, or the old one stayed: either way its owner and
+    // mode are what they were.
     struct stat after {};
     if (existed && ::stat(QFile::encodeName(checked).constData(), &after) == 0) {
-        QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
         QCOMPARE(after.st_mode, before.st_mode);
     }
+    const QDir folder = QFileInfo(checked).dir();
+    QCOMPARE(folder.entryList(QDir::Hidden | QDir::Files), folder.entryList(QDir::Files));
     if (kind == u"symlink" || kind == u"dangling")
         QVERIFY(QFileInfo(path).isSymLink());
 }
