@@ -17,6 +17,8 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
@@ -25,8 +27,9 @@
 namespace {
 
 // How long a pipe or device may take to accept the whole list.
-constexpr int kStreamDeadlineMilliseconds = 10000;
+constexpr int kStreamDeadlineMilliseconds = 5000;
 constexpr qsizetype kBlock = 256 * 1024;
+constexpr qint64 kCopyOnWriteMargin = 4 * 1024 * 1024;
 
 [[noreturn]] void cannotCreate(const QString &path, int error)
 {
@@ -185,6 +188,24 @@ void copyExtendedAttributes(int from, int to)
     }
 }
 
+bool copiesOnWrite(int fd)
+{
+    constexpr long kBtrfs = 0x9123683e;
+    constexpr long kZfs = 0x2fc12fc1;
+    constexpr long kBcachefs = 0xca451a4e;
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return true;
+    const long type = long(fs.f_type);
+    return type == kBtrfs || type == kZfs || type == kBcachefs;
+}
+
+qint64 availableBytes(int fd)
+{
+    struct statvfs fs {};
+    return ::fstatvfs(fd, &fs) == 0 ? qint64(fs.f_bavail) * qint64(fs.f_frsize) : 0;
+}
+
 void flushFolder(const QByteArray &file)
 {
     const qsizetype slash = file.lastIndexOf('/');
@@ -203,8 +224,13 @@ bool replaceByRename(const QString &path, const Descriptor &old, const struct st
     if (target.isEmpty())
         return false;
     TemporaryFile fresh(target);
-    if (!fresh.made())
-        return false;
+    if (!fresh.made()) {
+        // Only a folder that may not be written sends the save back to the file itself; a
+        // full disk or a quota would fail there too, after the old text was touched.
+        if (errno == EACCES || errno == EPERM)
+            return false;
+        writeFailed();
+    }
     // Owner first: changing it clears the set-user-ID bits the mode then puts back.
     struct stat made {};
     if (::fstat(fresh.get(), &made) != 0)
@@ -240,6 +266,12 @@ void rewriteInPlace(const QString &path, Descriptor &file, const struct stat &st
     rlimit limit{};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         rlim_t(size) > limit.rlim_cur)
+        writeFailed();
+    // A copy-on-write file system writes even an overwrite to new blocks, and putting the old
+    // text back takes as many again; what it reports as free is only an estimate (btrfs
+    // counts room its metadata will take), so it must show twice that and a margin.
+    if (copiesOnWrite(file.get()) &&
+        availableBytes(file.get()) < 2 * (qint64(size) + status.st_size) + kCopyOnWriteMargin)
         writeFailed();
     // The file was opened for writing only; a file that may be written but not read (rare)
     // cannot be put back and is refused rather than risked.

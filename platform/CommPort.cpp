@@ -46,12 +46,25 @@ EVaCommError cannotOpen(const QString &path, int errorNumber)
                         QStringLiteral(", ") + systemErrorText(errorNumber) + u')');
 }
 
+// The terminal keeps its exclusive mode after the last close (a pseudo-terminal while its
+// other end is open), and then only root may open it again: whoever set it clears it.
+void closeExclusive(int fd)
+{
+    (void)::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+}
+
 // Owns a descriptor until Open has configured it completely.
 struct Descriptor {
     int fd;
+    bool exclusive = false;
     ~Descriptor()
     {
-        if (fd >= 0)
+        if (fd < 0)
+            return;
+        if (exclusive)
+            closeExclusive(fd);
+        else
             ::close(fd);
     }
     int release() { return std::exchange(fd, -1); }
@@ -134,12 +147,14 @@ void CommPort::Open()
     Descriptor device{::open(nativePath.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)};
     if (device.fd < 0)
         throw cannotOpen(path, errno);
-    // TIOCEXCL keeps other users out but not root; the lock keeps out every program that
-    // asks for it, ourselves included.
-    if (::ioctl(device.fd, TIOCEXCL) != 0)
-        throw cannotOpen(path, errno);
+    // The lock keeps out every program that asks for it, ourselves included; TIOCEXCL keeps
+    // out other users' programs too, but not root. The lock comes first, so that a port held
+    // by another program keeps the exclusive mode that program set.
     if (::flock(device.fd, LOCK_EX | LOCK_NB) != 0)
         throw cannotOpen(path, errno == EWOULDBLOCK ? EBUSY : errno);
+    if (::ioctl(device.fd, TIOCEXCL) != 0)
+        throw cannotOpen(path, errno);
+    device.exclusive = true;
     configureLine(device.fd, m_userBaudrate, m_flowControl);
     clearModemLines(device.fd, m_flowControl);
 
@@ -172,7 +187,7 @@ void CommPort::closeDevice() noexcept
         m_notifier = nullptr;
     }
     if (m_fd >= 0)
-        ::close(m_fd);
+        closeExclusive(m_fd);
     m_fd = -1;
     dropPending();
     m_readError = 0;
@@ -210,6 +225,8 @@ QByteArray CommPort::ReadText()
         }
     }
     m_leftOver = pendingSize() > 0;
+    if (m_notifier && !m_readError && !m_notifier->isEnabled() && pendingSize() < m_backlogLimit)
+        m_notifier->setEnabled(true);
     return bytes;
 }
 
@@ -265,8 +282,9 @@ void CommPort::onReadable()
     if (!m_notifier)
         return;
     drainInto(m_pending);
-    // A device that is gone reads as ready for ever: stop listening, report it once.
-    if (m_readError)
+    // A device that is gone reads as ready for ever: stop listening, report it once. A
+    // backlog at its limit waits in the device until the handler takes some.
+    if (m_readError || pendingSize() >= m_backlogLimit)
         m_notifier->setEnabled(false);
     if (m_inNotification) {
         m_arrivedMeanwhile = true;

@@ -40,6 +40,11 @@ public:
 
     void setDeviceName(const QString &name) { m_deviceName = name; }
     void setUserBaudrate(qint32 rate) { m_userBaudrate = rate; }
+    // The most that is taken off the device while a handler runs; past it the bytes wait in
+    // the device and then at the sender, and nothing is dropped.
+    void setBacklogLimit(qsizetype bytes) { m_backlogLimit = bytes; }
+    // What was taken off the device and waits for the handler.
+    qsizetype backlog() const { return pendingSize(); }
     FlowControl &flowControl() { return m_flowControl; }
 
     void Open();
@@ -75,6 +80,9 @@ private:
     qsizetype pendingSize() const { return m_pending.size() - m_taken; }
     void dropPending();
 
+    // 64 MiB: an hour and a half of a line at 115200 baud, thirteen at 9600. Only a
+    // pseudo-terminal can bring it faster than a handler takes it.
+    qsizetype m_backlogLimit = 64 * 1024 * 1024;
     QByteArray m_pending; // taken off the device, not yet read by the handler, from m_taken on
     qsizetype m_taken = 0;
     bool m_leftOver = false; // the handler's read left bytes for another delivery

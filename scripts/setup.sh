@@ -49,3 +49,15 @@ vezora_dialout_hint() {
     id -nG "$user" | tr ' ' '\n' | grep -qx dialout && return 0
     echo "Note: $user is not in the dialout group, so serial ports will not open: sudo adduser $user dialout, then log in again."
 }
+
+# An unprivileged user to run the port and file suites as: what root may do, our users may
+# not (reopen a port another program left exclusive, write into a read-only folder). Prints
+# its name, or nothing where the suites already run as a user.
+vezora_test_user() {
+    [ "$(id -u)" -eq 0 ] || return 0
+    local user=vezora-test
+    if ! id "$user" >/dev/null 2>&1; then
+        useradd --system --no-create-home --shell /usr/sbin/nologin "$user" >&2
+    fi
+    echo "$user"
+}

@@ -76,6 +76,7 @@ private slots:
     void judgesTheScale_data();
     void judgesTheScale();
     void findsTheScalesRate();
+    void listensAgainToTheSameScale();
     void failsAsTheWindowWould();
     void aSignalEndsTheListenWithAReport_data();
     void aSignalEndsTheListenWithAReport();
@@ -177,6 +178,22 @@ void CheckTest::findsTheScalesRate()
     QCOMPARE(report.value(QStringLiteral("rates")).toArray().size(), 8);
     QVERIFY(codesOf(report).contains(QStringLiteral("letters-left")));
     QCOMPARE(run.exitCode, 1);
+}
+
+// A technician checks, changes something, checks again: the simulator's terminal stays open
+// between the two, and the second check opens the port as the first did.
+void CheckTest::listensAgainToTheSameScale()
+{
+    const QString link = m_dir.filePath(QStringLiteral("again"));
+    Scale running(link, {QStringLiteral("--format"), QStringLiteral("mt-sics")});
+    for (int time = 0; time < 2; ++time) {
+        const Run run = runVezora({QStringLiteral("--check"), link, QStringLiteral("--seconds"),
+                                   QStringLiteral("1"), QStringLiteral("--json")});
+        QVERIFY2(run.exitCode == 0 || run.exitCode == 1, run.err.constData());
+        QVERIFY(
+            QJsonDocument::fromJson(run.out).object().value(QStringLiteral("bytes")).toInteger() >
+            0);
+    }
 }
 
 // The message the window's error box would show, on standard error, with status 2, before

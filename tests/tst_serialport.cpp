@@ -9,12 +9,15 @@
 #include "WrapButton.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +52,7 @@ private slots:
     void triesAgainAfterAFailure();
     void closesWithTheWindow();
     void handsOverWhatPiledUpInChunks();
+    void holdsABoundedBacklog();
 };
 
 void SerialPortTest::opensAndCloses()
@@ -72,6 +76,13 @@ void SerialPortTest::opensAndCloses()
     QCOMPARE(window.log(), kStart + kOpened + kClosed);
     QVERIFY(!window.port()->Active());
     QCOMPARE(openDescriptorsOn(scale.slavePath()), 1);
+
+    // Opened again while the scale's end stays open: the exclusive mode went with the close,
+    // or only root could open the port again.
+    QCOMPARE(window.click(), QString());
+    QVERIFY(window.port()->Active());
+    QCOMPARE(window.click(), QString());
+    QCOMPARE(window.log(), kStart + kOpened + kClosed + kOpened + kClosed);
 }
 
 void SerialPortTest::readsTheRateAtEveryOpen_data()
@@ -243,6 +254,52 @@ void SerialPortTest::handsOverWhatPiledUpInChunks()
     QVERIFY(chunks.size() >= 1 + pile.size() / 65536);
     for (const qsizetype size : chunks)
         QVERIFY2(size <= 65536, qPrintable(QString::number(size)));
+}
+
+// A flood while a handler waits (a dialog inside it): what is taken off the device stays
+// under the limit, the sender waits, and once the handler returns every byte comes, in order.
+void SerialPortTest::holdsABoundedBacklog()
+{
+    constexpr qsizetype kLimit = 200'000;
+    PseudoTerminal scale;
+    CommPort port(nullptr);
+    port.setDeviceName(scale.slavePath());
+    port.setBacklogLimit(kLimit);
+    port.Open();
+    QByteArray flood;
+    for (int i = 0; i < 2'000'000; ++i)
+        flood += char('a' + i % 26);
+    QByteArray got;
+    qsizetype written = 0;
+    qsizetype largestBacklog = 0;
+    connect(&port, &CommPort::RxChar, this, [&] {
+        const bool first = got.isEmpty();
+        got += port.ReadText();
+        if (!first)
+            return;
+        // The sender writes as fast as the line takes it, until it has waited half a second.
+        const int flags = ::fcntl(scale.masterDescriptor(), F_GETFL);
+        ::fcntl(scale.masterDescriptor(), F_SETFL, flags | O_NONBLOCK);
+        QDeadlineTimer stalled(500);
+        while (written < flood.size() && !stalled.hasExpired()) {
+            const ssize_t n = ::write(scale.masterDescriptor(), flood.constData() + written,
+                                      size_t(std::min<qsizetype>(flood.size() - written, 4096)));
+            if (n > 0) {
+                written += n;
+                stalled.setRemainingTime(500);
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            largestBacklog = std::max(largestBacklog, port.backlog());
+        }
+        ::fcntl(scale.masterDescriptor(), F_SETFL, flags);
+    });
+    scale.write("x");
+    QTRY_VERIFY(!got.isEmpty());
+    QVERIFY2(written < flood.size(), "the sender never had to wait");
+    QVERIFY2(largestBacklog <= kLimit + 65536, qPrintable(QString::number(largestBacklog)));
+    QVERIFY(scale.writeTaken(flood.mid(written), 20'000));
+    QTRY_COMPARE_WITH_TIMEOUT(got.size(), 1 + flood.size(), 20'000);
+    QVERIFY(got == "x" + flood);
 }
 
 VEZORA_TEST_MAIN(SerialPortTest)

@@ -15,6 +15,7 @@ public:
     PseudoTerminal &operator=(const PseudoTerminal &) = delete;
 
     QString slavePath() const { return m_slavePath; }
+    int masterDescriptor() const { return m_master; }
     void write(const QByteArray &bytes);
     // Writes while letting this thread's events run, for a program in this same process that
     // must take the bytes for the write to go on; false when it took too little in time.
