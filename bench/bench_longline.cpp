@@ -3,7 +3,8 @@
 // reading. For each kind of garbage and each size, the bytes are streamed into the real
 // window (offscreen) through a pseudo-terminal, then "kg" and a lone carriage return complete
 // the reading; printed is the time from that carriage return until the window has shown the
-// reading and painted, and the longest the event loop was held up while the bytes came in.
+// reading and painted, the longest the event loop was held up while the bytes came in, and
+// the time the report window (Ctrl+D) then takes to open and paint.
 //
 //   build-test/bench/bench_longline [largest size, default 10000000] [kind]
 
@@ -16,7 +17,9 @@
 #include "WrapButton.h"
 #include <algorithm>
 
+#include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QRandomGenerator>
@@ -65,7 +68,8 @@ int main(int argc, char *argv[])
     QObject::connect(&ticker, &QTimer::timeout,
                      [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
 
-    print("%-10s %10s %14s %16s\n", "kind", "bytes", "shown in ms", "longest stall ms");
+    print("%-10s %10s %14s %16s %14s\n", "kind", "bytes", "shown in ms", "longest stall ms",
+          "report in ms");
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     for (const QByteArray kind : {"NUL", "0x80-0xFF", "digits", "random"}) {
         if (!only.isEmpty() && kind != only)
@@ -113,8 +117,14 @@ int main(int argc, char *argv[])
             window.repaint();
             const double ms = shown.nsecsElapsed() / 1e6;
             ticker.stop();
-            print("%-10s %10lld %14.1f %16lld\n", kind.constData(), static_cast<long long>(size),
-                  ms, static_cast<long long>(longestStall));
+            QElapsedTimer reported;
+            reported.start();
+            window.findChild<QAction *>(QStringLiteral("actTaniRaporu"))->trigger();
+            auto *report = window.findChild<QDialog *>(QStringLiteral("DiagnosisWindow"));
+            report->repaint();
+            const double reportMs = reported.nsecsElapsed() / 1e6;
+            print("%-10s %10lld %14.1f %16lld %14.1f\n", kind.constData(),
+                  static_cast<long long>(size), ms, static_cast<long long>(longestStall), reportMs);
         }
     }
     return 0;

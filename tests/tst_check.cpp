@@ -78,6 +78,8 @@ private slots:
     void findsTheScalesRate();
     void listensAgainToTheSameScale();
     void failsAsTheWindowWould();
+    void theSimulatorRefusesWhatItCannotDo_data();
+    void theSimulatorRefusesWhatItCannotDo();
     void aSignalEndsTheListenWithAReport_data();
     void aSignalEndsTheListenWithAReport();
 
@@ -219,6 +221,48 @@ void CheckTest::failsAsTheWindowWould()
     QCOMPARE(QString::fromLocal8Bit(json.err), QStringLiteral("Vezora: ") + expected + u'\n');
     const QJsonObject report = QJsonDocument::fromJson(json.out).object();
     QCOMPARE(report.value(QStringLiteral("error")).toString(), expected);
+}
+
+void CheckTest::theSimulatorRefusesWhatItCannotDo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a link over a user's file")
+        << QStringList{"--link", "records.txt"} << "records.txt zaten var";
+    QTest::newRow("a device to replay")
+        << QStringList{"--file", "/dev/zero"} << "/dev/zero bir dosya değil";
+    QTest::newRow("a rate too small to be one")
+        << QStringList{"--rate", "1e-300"} << "geçersiz değer: --rate 1e-300";
+    QTest::newRow("an infinite weight")
+        << QStringList{"--weight", "inf"} << "geçersiz değer: --weight inf";
+    QTest::newRow("a baud rate with letters")
+        << QStringList{"--baud", "9600abc"} << "geçersiz değer: --baud 9600abc";
+    QTest::newRow("an unknown indicator setting")
+        << QStringList{"--off", "status,colour"} << "geçersiz değer: --off status,colour";
+}
+
+// Refused at once, with status 2 and a reason, and nothing at the path touched.
+void CheckTest::theSimulatorRefusesWhatItCannotDo()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString records = dir.filePath(QStringLiteral("records.txt"));
+    {
+        QFile file(records);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a user's own file\n");
+    }
+    QProcess scale;
+    scale.setWorkingDirectory(dir.path());
+    scale.start(QStringLiteral(VEZORA_SCALE_EXECUTABLE), arguments);
+    QVERIFY(scale.waitForFinished(10'000));
+    QCOMPARE(scale.exitCode(), 2);
+    const QString error = QString::fromLocal8Bit(scale.readAllStandardError());
+    QVERIFY2(error.contains(said), qPrintable(error));
+    QFile kept(records);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("a user's own file\n"));
 }
 
 void CheckTest::aSignalEndsTheListenWithAReport_data()

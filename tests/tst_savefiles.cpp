@@ -17,6 +17,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -132,6 +133,7 @@ private slots:
     void initTestCase();
     void keepsOneWholeListOnEveryFileSystem_data();
     void keepsOneWholeListOnEveryFileSystem();
+    void keepsAttributesAndAcls();
     void aKilledSaveLeavesTheOldListOrTheNew();
 };
 
@@ -261,6 +263,46 @@ void SaveFilesTest::keepsOneWholeListOnEveryFileSystem()
         QCOMPARE(after.st_ino, before.st_ino);
         QVERIFY(contents(otherName) == contents(path));
     }
+}
+
+// The new file that takes the old one's place carries what the old one carried: its access
+// control list and its extended attributes.
+void SaveFilesTest::keepsAttributesAndAcls()
+{
+    LoopFileSystem fs(QStringLiteral("ext4"), QString());
+    if (!fs.mounted())
+        QSKIP("no loop device, or no mkfs.ext4, here");
+    const QString path = fs.filePath(QStringLiteral("list.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("readings of yesterday\r\n");
+    }
+    const QByteArray native = QFile::encodeName(path);
+    QCOMPARE(::setxattr(native.constData(), "user.vezora.note", "scale 3", 7, 0), 0);
+    if (!run(QStringLiteral("setfacl"), {"-m", "u:65534:rw", path}))
+        QSKIP("setfacl is not installed here");
+    const auto acl = [&] {
+        QProcess getfacl;
+        getfacl.start(QStringLiteral("getfacl"), {"--omit-header", "--numeric", path});
+        getfacl.waitForFinished();
+        return getfacl.readAllStandardOutput();
+    };
+    const QByteArray aclBefore = acl();
+    QVERIFY(aclBefore.contains("user:65534:rw-"));
+    struct stat before {};
+    QCOMPARE(::stat(native.constData(), &before), 0);
+
+    saveListFile(path, QStringLiteral("GELEN VERİ YOK !\r\n"));
+
+    struct stat after {};
+    QCOMPARE(::stat(native.constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino); // a new file took the old one's place
+    QCOMPARE(acl(), aclBefore);
+    char note[16] = {};
+    QCOMPARE(::getxattr(native.constData(), "user.vezora.note", note, sizeof note), ssize_t(7));
+    QCOMPARE(QByteArray(note), QByteArray("scale 3"));
+    QCOMPARE(contents(path), kBom + QByteArray("GELEN VER\xC4\xB0 YOK !\r\n"));
 }
 
 // A save killed at a random moment (seeded; VEZORA_SEED repeats a run): the list file is

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 
 namespace {
@@ -73,30 +74,54 @@ void keepOnce(QString &kept, QChar c)
         kept += c;
 }
 
-// Indicators mark a weight taken while the pan still moves: MT-SICS "S D", the unstable
-// status "US", Ohaus' "?", Rinstrum's "M" before ETX.
-bool takenInMotion(const QString &reading)
+// The reading without the blanks and controls at its ends, as a view: a reading of
+// megabytes is not copied to be looked at.
+QStringView trimmedView(const QString &text)
 {
-    static const QRegularExpression motion(
-        QStringLiteral("^[\\x00-\\x20]*(S D |US[, ])|\\?|M\\x03"));
-    return motion.match(reading).hasMatch();
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] <= QChar(0x20))
+        ++begin;
+    while (end > begin && text[end - 1] <= QChar(0x20))
+        --end;
+    return QStringView(text).mid(begin, end - begin);
 }
 
-// Whether something after a frame's end (CR LF, or ETX) inside the text satisfies `test`.
-template <typename Test> bool afterFrameEnd(const QString &text, Test test)
+// Where `first` followed by `second` stands in the text; a two-character substring search
+// walks a reading of megabytes character by character, a character search does not.
+qsizetype indexOfPair(QStringView text, QChar first, QChar second)
 {
-    for (const QString &frameEnd : {QStringLiteral("\r\n"), QStringLiteral("\x03")}) {
-        const qsizetype end = text.indexOf(frameEnd);
-        if (end >= 0 && std::any_of(text.cbegin() + end, text.cend(), test))
-            return true;
-    }
-    return false;
+    for (qsizetype at = text.indexOf(first); at >= 0 && at + 1 < text.size();
+         at = text.indexOf(first, at + 1))
+        if (text[at + 1] == second)
+            return at;
+    return -1;
+}
+
+// Indicators mark a weight taken while the pan still moves: MT-SICS "S D", the unstable
+// status "US", Ohaus' "?", Rinstrum's "M" before ETX. Plain searches: a reading may be
+// megabytes long.
+bool takenInMotion(const QString &reading)
+{
+    const QStringView start = trimmedView(reading);
+    return start.startsWith(u"S D ") || start.startsWith(u"US,") || start.startsWith(u"US ") ||
+           reading.contains(u'?') || indexOfPair(reading, u'M', QChar(0x03)) >= 0;
+}
+
+// What follows the first frame's end (CR LF, or ETX) inside the text, if any.
+QStringView afterFirstFrameEnd(QStringView text)
+{
+    qsizetype end = indexOfPair(text, u'\r', u'\n');
+    const qsizetype etx = text.indexOf(QChar(0x03));
+    if (etx >= 0 && (end < 0 || etx < end))
+        end = etx;
+    return end < 0 ? QStringView() : text.mid(end);
 }
 
 // Whether a reading that begins inside a frame carries some of it, not only its end.
 bool startsWithPiece(const QString &reading)
 {
-    const qsizetype crLf = reading.indexOf(QStringLiteral("\r\n"));
+    const qsizetype crLf = indexOfPair(reading, u'\r', u'\n');
     const qsizetype etx = reading.indexOf(QChar(0x03));
     qsizetype end = reading.size();
     for (const qsizetype at : {crLf, etx})
@@ -119,18 +144,34 @@ void LineObserver::received(const QByteArray &chunk)
     ++chunks;
     if (chunk.size() > 1)
         ++batchedChunks;
+    // What each byte value counts as, worked out once: a line of garbage is megabytes.
+    struct Kind {
+        bool printable;
+        bool evenParity;
+        bool printableAs7Bit;
+    };
+    static const std::array<Kind, 256> kinds = [] {
+        std::array<Kind, 256> table{};
+        for (int c = 0; c < 256; ++c) {
+            const auto low = static_cast<unsigned char>(c & 0x7f);
+            table[size_t(c)] = {printable(static_cast<unsigned char>(c)),
+                                std::bitset<8>(static_cast<unsigned long>(c)).count() % 2 == 0,
+                                printable(low) || low == 0x02 || low == 0x03};
+        }
+        return table;
+    }();
     for (const char ch : chunk) {
         const auto c = static_cast<unsigned char>(ch);
+        const Kind &kind = kinds[c];
         if (c == 0)
             ++nuls;
-        if (!printable(c))
+        if (!kind.printable)
             ++unprintable;
-        if (std::bitset<8>(c).count() % 2 == 0)
+        if (kind.evenParity)
             ++evenParity;
         if (c & 0x80)
             ++highBit;
-        const unsigned char low = c & 0x7f;
-        if (printable(low) || low == 0x02 || low == 0x03)
+        if (kind.printableAs7Bit)
             ++printableAs7Bit;
         if (c == 0x03)
             ++etx;
@@ -167,15 +208,15 @@ void LineObserver::completed(const QString &reading, const Judgement &judged)
     // it. Whatever number such pieces make by chance is not a frame the scale sent, even
     // when it reads above zero. Blanks and controls before the first character or after
     // the last (the end of the frame before) do no harm.
-    const QString whole = trimControls(reading);
+    const QStringView after = afterFirstFrameEnd(trimmedView(reading));
     const bool startedInside = m_nextStartsInside && startsWithPiece(reading);
     const bool endsAtFrameEnd =
         reading.endsWith(u'\r') || reading.endsWith(u'\n') || reading.endsWith(QChar(0x03));
-    m_nextStartsInside =
-        !endsAtFrameEnd && afterFrameEnd(whole, [](QChar c) { return c > QChar(0x20); });
-    const bool pieces = startedInside || afterFrameEnd(whole, isDigit);
+    m_nextStartsInside = !endsAtFrameEnd && std::any_of(after.cbegin(), after.cend(),
+                                                        [](QChar c) { return c > QChar(0x20); });
+    const bool pieces = startedInside || std::any_of(after.cbegin(), after.cend(), isDigit);
     if (readings == 1) {
-        firstReading = excerpt(withControlNames(reading));
+        firstReading = shownPart(reading);
         firstCompatible = judged.compatible;
         return;
     }
@@ -186,7 +227,7 @@ void LineObserver::completed(const QString &reading, const Judgement &judged)
     ++steady;
     if (pieces) {
         ++joined;
-        lastNumberText = excerpt(withControlNames(judged.trimmed));
+        lastNumberText = shownPart(judged.trimmed);
         return;
     }
     if (judged.compatible) {
@@ -195,7 +236,7 @@ void LineObserver::completed(const QString &reading, const Judgement &judged)
     }
     // A reading holding "t" is not cleaned; what stands in its way is judged all the same.
     const QString text = judged.cleaned ? judged.trimmed : trimControls(cleanReading(reading));
-    lastNumberText = excerpt(withControlNames(text));
+    lastNumberText = shownPart(text);
     if (text.isEmpty()) {
         ++empty;
         return;
@@ -288,11 +329,11 @@ QString withControlNames(QStringView text)
     return out;
 }
 
-QString excerpt(const QString &text, qsizetype shown)
+QString shownPart(const QString &text, qsizetype shown)
 {
-    if (text.size() <= shown)
-        return text;
-    return text.left(shown) + QStringLiteral("… (%1 karakter)").arg(text.size());
+    const QString named = withControlNames(QStringView(text).left(shown));
+    return text.size() <= shown ? named
+                                : named + QStringLiteral("… (%1 karakter)").arg(text.size());
 }
 
 QList<qint32> ratesToTry(qint32 inUse)

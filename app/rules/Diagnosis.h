@@ -100,8 +100,9 @@ QString latencyTimerOf(const QString &device);
 // Text with its control characters named: "<CR><LF>", "<STX>", "<1B>".
 QString withControlNames(QStringView text);
 
-// At most `shown` characters of a text, with its full length said when it is cut.
-QString excerpt(const QString &text, qsizetype shown = 60);
+// At most `shown` characters of a reading, control characters named, with its full length
+// said when it is cut.
+QString shownPart(const QString &text, qsizetype shown = 60);
 
 // The rates worth trying, most common first, without the one in use.
 QList<qint32> ratesToTry(qint32 inUse);
