@@ -59,11 +59,10 @@ private:
     QTimer m_signalWatch;
 };
 
-// A line of the report shows at most the start of a reading of megabytes.
+// A line of the report shows at most the start of a reading of megabytes, and its length.
 QString shortened(const QString &text)
 {
-    constexpr qsizetype kShown = 1000;
-    return text.size() <= kShown ? text : text.left(kShown) + QChar(0x2026);
+    return shownPart(text, 1000);
 }
 
 void print(FILE *stream, const QString &text)
@@ -113,11 +112,11 @@ std::optional<Listened> listen(CheckApplication &app, CommPort &port, const Chec
                                                {QStringLiteral("number"), number},
                                                {QStringLiteral("compatible"), judged.compatible}});
         if (printReadings)
-            print(stdout, QStringLiteral("%1  \"%2\"  ->  \"%3\"  %4  %5\n")
-                              .arg(stamp, shortened(withControlNames(heard->reading)),
-                                   shortened(withControlNames(judged.trimmed)), number,
-                                   judged.compatible ? QStringLiteral("Programa Uyumludur.")
-                                                     : QStringLiteral("uyumsuz")));
+            print(stdout,
+                  QStringLiteral("%1  \"%2\"  ->  \"%3\"  %4  %5\n")
+                      .arg(stamp, shortened(heard->reading), shortened(judged.trimmed), number,
+                           judged.compatible ? QStringLiteral("Programa Uyumludur.")
+                                             : QStringLiteral("uyumsuz")));
     });
     QTimer request;
     if (options.send) {

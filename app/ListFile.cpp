@@ -26,8 +26,6 @@
 
 namespace {
 
-// How long a pipe or device may take to accept the whole list.
-constexpr int kStreamDeadlineMilliseconds = 5000;
 constexpr qsizetype kBlock = 256 * 1024;
 constexpr qint64 kCopyOnWriteMargin = 4 * 1024 * 1024;
 
@@ -314,7 +312,7 @@ void saveListFile(const QString &path, const QString &text)
     saveListFile(path, [&text](const std::function<void(QStringView)> &sink) { sink(text); });
 }
 
-void saveListFile(const QString &path, const TextPieces &pieces)
+void saveListFile(const QString &path, const TextPieces &pieces, int streamDeadlineMilliseconds)
 {
     // Opening for writing first: a file the user may not write, a folder, an immutable file
     // or a pipe without a reader fail here, with the system's reason, as they always have.
@@ -336,7 +334,7 @@ void saveListFile(const QString &path, const TextPieces &pieces)
         rewriteInPlace(path, file, status, pieces);
         return;
     }
-    const QDeadlineTimer deadline(kStreamDeadlineMilliseconds);
+    const QDeadlineTimer deadline(streamDeadlineMilliseconds);
     if (!encodeInBlocks(
             pieces,
             [&](const QByteArray &block) { return writeStream(file.get(), block, deadline); }) ||

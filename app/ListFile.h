@@ -18,5 +18,6 @@ using TextPieces = std::function<void(const std::function<void(QStringView)> &si
 // - a symbolic link is followed to its target, and stays a link;
 // - a pipe or device is written where it stands, within one deadline for the whole save.
 // Throws std::runtime_error with the message the operator sees.
-void saveListFile(const QString &path, const TextPieces &pieces);
+void saveListFile(const QString &path, const TextPieces &pieces,
+                  int streamDeadlineMilliseconds = 5000);
 void saveListFile(const QString &path, const QString &text);

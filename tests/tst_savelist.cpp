@@ -22,7 +22,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
@@ -98,6 +100,7 @@ private slots:
     void reportsFailures();
     void showsAFailedSaveAndSavesAgain();
     void keepsTheOldFileWhenAWriteFails();
+    void givesASlowReaderOneDeadline();
 };
 
 void SaveListTest::savesTheFirstLine()
@@ -453,6 +456,45 @@ void SaveListTest::keepsTheOldFileWhenAWriteFails()
              QStringLiteral("Stream write error"));
     QCOMPARE(contents(path), QByteArray("readings of yesterday\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
+}
+
+// A pipe whose reader takes a little now and then: each wait is short, but the whole save
+// has one deadline, so the window is not held for the whole transfer.
+void SaveListTest::givesASlowReaderOneDeadline()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("slow"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    std::atomic<bool> done{false};
+    std::atomic<bool> listening{false};
+    std::atomic<qint64> read{0};
+    std::thread reader([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+        listening = true;
+        char buffer[4096];
+        while (!done) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                read += n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::close(fd);
+    });
+    QTRY_VERIFY(listening);
+    QString message;
+    try {
+        // At 4 KiB every 20 ms, 2 MB would take ten seconds.
+        saveListFile(
+            path,
+            [](const std::function<void(QStringView)> &sink) { sink(QString(2'000'000, u'x')); },
+            300);
+    } catch (const std::runtime_error &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    done = true;
+    reader.join();
+    QCOMPARE(message, QStringLiteral("Stream write error"));
+    QVERIFY(read > 0);
 }
 
 VEZORA_TEST_MAIN(SaveListTest)
