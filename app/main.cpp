@@ -1,9 +1,11 @@
 #include "Check.h"
 #include "CommandLine.h"
 #include "DwVezoraU.h"
+#include "StartupMessages.h"
 #include "VezoraApplication.h"
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
@@ -31,7 +33,9 @@ int main(int argc, char *argv[])
         std::fputs("Vezora: pencereyi gösterecek bir ekran yok (DISPLAY tanımlı değil).\n", stderr);
         return 1;
     }
+    std::optional<StartupMessages> startup(std::in_place);
     VezoraApplication app(argc, argv);
+    startup.reset();
     TDwVezora window;
     applyCommandLine(commandLine, window);
     window.show();

@@ -7,7 +7,9 @@
 // of /proc/kmsg or a pipe waits for ever, holding the dialog and the window with it.
 class PlainIconProvider : public QAbstractFileIconProvider {
 public:
-    using QAbstractFileIconProvider::icon;
+    // The style's pictures, as the toolkit's widget provider gives them: the base class asks
+    // the icon theme, which a bare desktop lacks, and the dialog then scales null pixmaps.
+    QIcon icon(IconType type) const override;
     QIcon icon(const QFileInfo &info) const override;
     QString type(const QFileInfo &info) const override;
 };

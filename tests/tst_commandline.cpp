@@ -153,14 +153,23 @@ void CommandLineTest::answersWithoutADisplay_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stdoutStart");
     QTest::addColumn<QString>("stderrStart");
+    QTest::addColumn<QString>("display");
 
     QTest::newRow("help") << QStringList{"--help"} << 0 << "Kullanım: Vezora"
+                          << ""
                           << "";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "Vezora " VEZORA_VERSION << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "Vezora " VEZORA_VERSION << ""
+                             << "";
     QTest::newRow("misuse") << QStringList{"--bad"} << 2 << ""
-                            << "Vezora: bilinmeyen seçenek: --bad";
+                            << "Vezora: bilinmeyen seçenek: --bad"
+                            << "";
     QTest::newRow("the window") << QStringList{} << 1 << ""
-                                << "Vezora: pencereyi gösterecek bir ekran yok";
+                                << "Vezora: pencereyi gösterecek bir ekran yok"
+                                << "";
+    // A display named but not there: a stale ssh -X, sudo without the user's X authority.
+    QTest::newRow("a display that cannot be reached") << QStringList{} << 1 << ""
+                                                      << "Vezora: :97 ekranına bağlanılamadı"
+                                                      << ":97";
 }
 
 void CommandLineTest::answersWithoutADisplay()
@@ -169,11 +178,14 @@ void CommandLineTest::answersWithoutADisplay()
     QFETCH(int, exitCode);
     QFETCH(QString, stdoutStart);
     QFETCH(QString, stderrStart);
+    QFETCH(QString, display);
 
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VEZORA_EXECUTABLE), arguments);
     QVERIFY(program.waitForFinished(20000));

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QTextLayout>
 
 class WindowTest : public QObject {
@@ -24,6 +25,7 @@ class WindowTest : public QObject {
 private slots:
     void init();
     void showsInitialContent();
+    void startsWithoutAWarning();
     void namesEveryComponent();
     void isLaidOutAsDrawn();
     void completesTypedText_data();
@@ -300,6 +302,16 @@ void WindowTest::drawsEveryCharacterFromAFontThatHasIt()
         QCOMPARE(runs.first().rawFont().familyName(), family);
         QVERIFY2(!runs.first().glyphIndexes().contains(0), qPrintable(widget->objectName()));
     }
+}
+
+// The toolkit says nothing on a normal start: a warning there is a fault a user sees in the
+// terminal (a null icon the save dialog scaled, once).
+void WindowTest::startsWithoutAWarning()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    TDwVezora window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
 
 VEZORA_TEST_MAIN(WindowTest)
