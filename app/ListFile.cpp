@@ -280,16 +280,18 @@ void rewriteInPlace(const QString &path, Descriptor &file, const struct stat &st
     if (!old)
         writeFailed();
     const auto putBack = [&] {
-        writeAt(file.get(), *old, 0);
-        (void)::ftruncate(file.get(), status.st_size);
-        (void)::fsync(file.get());
+        // Nothing is left to try if putting back fails too; the save fails either way.
+        const bool back = writeAt(file.get(), *old, 0) &&
+                          ::ftruncate(file.get(), status.st_size) == 0 && ::fsync(file.get()) == 0;
+        Q_UNUSED(back);
         writeFailed();
     };
     if (size > status.st_size) {
         const int reserved = ::posix_fallocate(file.get(), 0, size);
         if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
             // A reservation that got part of the way leaves the file longer: not ours to keep.
-            (void)::ftruncate(file.get(), status.st_size);
+            const bool undone = ::ftruncate(file.get(), status.st_size) == 0;
+            Q_UNUSED(undone);
             writeFailed();
         }
     }

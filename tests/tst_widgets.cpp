@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTextLayout>
 #include <QWheelEvent>
 
 namespace {
@@ -172,14 +173,22 @@ void WidgetsTest::memoCopiesWhatTheScaleSent()
 void WidgetsTest::memoScrollsAndFollowsTheEnd()
 {
     MemoEdit memo;
-    memo.resize(273, 99);
+    // Six whole rows of the font in use, whichever the system gives, inside the box's 4 px
+    // margins: the rows then stand at the same places whether the box follows the end or
+    // was scrolled, and a click on the second row's middle says which line is there.
+    QTextLayout probe(QStringLiteral("line 0"), memo.font());
+    probe.beginLayout();
+    probe.createLine();
+    probe.endLayout();
+    const int row = qCeil(probe.boundingRect().height());
+    memo.resize(273, 6 * row + 2 * 4 + 2 * memo.frameWidth());
     memo.show();
     QVERIFY(QTest::qWaitForWindowExposed(&memo));
     for (int i = 0; i < 100; ++i)
         memo.appendLine(QStringLiteral("line %1").arg(i));
-    // Where a click on the second row lands tells which lines are shown.
+    const int secondRow = 4 + row * 3 / 2;
     auto lineOnSecondRow = [&] {
-        QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, QPoint(10, 24));
+        QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, QPoint(10, secondRow));
         return memo.caret().line;
     };
     const qsizetype followed = lineOnSecondRow();
