@@ -189,7 +189,9 @@ void DiagnosisTest::judgesWhatTheLineBrings_data()
     row("lb byte", line("lb"), "not-compatible", {"pound-unit", "letters-left", "punctuation"});
     row("lf-only byte", line("lf-only"), "not-compatible", {"lf-only"});
     // A USB adapter's latency timer hands over about 16 bytes at a time.
-    row("st-gs usb", line("st-gs", "usb"), "not-compatible", batched);
+    // Now and then the adapter cuts a frame just before its number, and that reading is a
+    // whole weight: partly or not at all, as the cuts fall.
+    row("st-gs usb", line("st-gs", "usb"), "partly|not-compatible", batched);
     row("dini usb", line("dini", "usb"), "not-compatible", batched);
     row("mt-sics usb", line("mt-sics", "usb"), "partly", {"partly", "batched"});
     row("ohaus usb", line("ohaus", "usb"), "partly", {"partly", "batched"});
@@ -258,8 +260,12 @@ void DiagnosisTest::judgesWhatTheLineBrings()
         setup.framesPerSecond = 1.0 / 3600;
     const Diagnosis diagnosis = listenTo(setup, line, random);
     const QString said = described(diagnosis);
-    QCOMPARE(verdictCode(diagnosis.verdict), verdict);
-    QVERIFY2(codesOf(diagnosis) == codes, qPrintable(said));
+    QVERIFY2(verdict.split(u'|').contains(verdictCode(diagnosis.verdict)), qPrintable(said));
+    QStringList found = codesOf(diagnosis);
+    found.removeAll(QStringLiteral("partly"));
+    QStringList expected = codes;
+    expected.removeAll(QStringLiteral("partly"));
+    QVERIFY2(found == expected, qPrintable(said));
 }
 
 void DiagnosisTest::followingTheAdviceMakesTheScaleCompatible_data()

@@ -1,6 +1,7 @@
 // The save on the file systems lists are kept on, made for the test on loop devices, and a
 // save killed at any moment: afterwards the file holds the whole old list or the whole new
 // one, never anything else.
+#include "FileContents.h"
 #include "ListFile.h"
 
 #include <QDir>
@@ -21,14 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QByteArray kBom = "\xEF\xBB\xBF";
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 bool run(const QString &program, const QStringList &arguments)
 {

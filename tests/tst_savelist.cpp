@@ -1,5 +1,6 @@
 #include "CommPort.h"
 #include "DwVezoraU.h"
+#include "FileContents.h"
 #include "FormatSettings.h"
 #include "ListFile.h"
 #include "MemoEdit.h"
@@ -33,14 +34,6 @@
 #include <memory>
 
 namespace {
-
-const QByteArray kBom = "\xEF\xBB\xBF";
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

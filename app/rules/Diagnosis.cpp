@@ -118,19 +118,6 @@ QStringView afterFirstFrameEnd(QStringView text)
     return end < 0 ? QStringView() : text.mid(end);
 }
 
-// Whether a reading that begins inside a frame carries some of it, not only its end.
-bool startsWithPiece(const QString &reading)
-{
-    const qsizetype crLf = indexOfPair(reading, u'\r', u'\n');
-    const qsizetype etx = reading.indexOf(QChar(0x03));
-    qsizetype end = reading.size();
-    for (const qsizetype at : {crLf, etx})
-        if (at >= 0)
-            end = std::min(end, at);
-    return std::any_of(reading.cbegin(), reading.cbegin() + end,
-                       [](QChar c) { return c > QChar(0x20); });
-}
-
 bool decimalMarkInTheWay(const LineObserver &seen, const LineContext &context)
 {
     return seen.withComma > 0 && context.settings.decimalSeparator != QStringLiteral(",");
@@ -203,18 +190,19 @@ void LineObserver::received(const QByteArray &chunk)
 void LineObserver::completed(const QString &reading, const Judgement &judged)
 {
     ++readings;
-    // A reading with a frame's end inside it and a digit after that holds two weights; one
-    // that stops inside the next frame leaves the rest of that frame to the reading after
-    // it. Whatever number such pieces make by chance is not a frame the scale sent, even
-    // when it reads above zero. Blanks and controls before the first character or after
-    // the last (the end of the frame before) do no harm.
+    // A reading with a frame's end inside it and a digit after that holds two weights, and
+    // when it stops inside the second one's number the reading after it starts there:
+    // whatever number such pieces make by chance is not a weight the scale sent, even when it
+    // reads above zero. Status letters of the next frame after a line end do no harm.
     const QStringView after = afterFirstFrameEnd(trimmedView(reading));
-    const bool startedInside = m_nextStartsInside && startsWithPiece(reading);
-    const bool endsAtFrameEnd =
-        reading.endsWith(u'\r') || reading.endsWith(u'\n') || reading.endsWith(QChar(0x03));
-    m_nextStartsInside = !endsAtFrameEnd && std::any_of(after.cbegin(), after.cend(),
-                                                        [](QChar c) { return c > QChar(0x20); });
-    const bool pieces = startedInside || std::any_of(after.cbegin(), after.cend(), isDigit);
+    const bool twoWeights = std::any_of(after.cbegin(), after.cend(), isDigit);
+    const bool startedInsideNumber = m_nextStartsInsideNumber;
+    m_nextStartsInsideNumber =
+        twoWeights && !reading.isEmpty() &&
+        (isDigit(reading.back()) || reading.back() == u'.' || reading.back() == u',');
+    const bool pieces = startedInsideNumber || twoWeights;
+    const bool crossesAFrameEnd =
+        std::any_of(after.cbegin(), after.cend(), [](QChar c) { return c > QChar(0x20); });
     if (readings == 1) {
         firstReading = shownPart(reading);
         firstCompatible = judged.compatible;
@@ -225,6 +213,8 @@ void LineObserver::completed(const QString &reading, const Judgement &judged)
         return;
     }
     ++steady;
+    if (crossesAFrameEnd)
+        ++crossed;
     if (pieces) {
         ++joined;
         lastNumberText = shownPart(judged.trimmed);
@@ -292,10 +282,14 @@ void LineObserver::countStrays(const QString &text)
     for (const QStringView unit : {u"kg", u"lb"})
         if (after.endsWith(unit, Qt::CaseInsensitive))
             after.chop(2);
+    // Punctuation right after the number is a separator; from the first letter on it is the
+    // status that follows it, or the next frame's.
     last = QChar();
+    bool status = false;
     for (const QChar c : after) {
+        status = status || c.isLetter() || c < QChar(0x20);
         if (c != last && !isDigit(c))
-            keepOnce(c.isLetter() || c < QChar(0x20) ? statusCharacters : punctuationCharacters, c);
+            keepOnce(status ? statusCharacters : punctuationCharacters, c);
         last = c;
     }
 }
@@ -542,7 +536,7 @@ const QList<Rule> &rules()
          [](const Facts &f) {
              const LineObserver &s = f.seen;
              return f.problem() && s.batchedChunks * 2 > s.chunks &&
-                    (s.joined > 0 || (s.readings == 0 && s.carriageReturns > 0));
+                    (s.joined > 0 || s.crossed > 0 || (s.readings == 0 && s.carriageReturns > 0));
          },
          [](const Facts &f) {
              const QString timer =

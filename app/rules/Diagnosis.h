@@ -49,6 +49,7 @@ public:
     qint64 zero = 0;
     qint64 negative = 0;
     qint64 joined = 0;             // pieces of two frames in one reading
+    qint64 crossed = 0;            // readings holding the start of the next frame
     qint64 withComma = 0;          // the number holds a comma the system does not read
     qint64 longDigitRuns = 0;      // eleven digits or more: two fields run together
     QString statusCharacters;      // before the number, or letters after it
@@ -60,7 +61,7 @@ private:
 
     char m_previous = 0;
     char m_beforePrevious = 0;
-    bool m_nextStartsInside = false; // the last reading stopped inside the next frame
+    bool m_nextStartsInsideNumber = false; // the last reading stopped inside a number
     qint64 m_seenBytes = 0;
 };
 

@@ -2,6 +2,7 @@
 // counts add up (the first reading apart, then those in motion and the steady ones), the
 // verdict agrees with them, there is always something to tell the operator, and nothing it
 // quotes of a reading is longer than a sentence can hold.
+#include "Chunks.h"
 #include "Diagnosis.h"
 #include "FormatSettings.h"
 #include "ReadingPipeline.h"
@@ -14,25 +15,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // The first bytes choose the chunk lengths; the rest is the stream.
-    if (size < 2)
-        return 0;
-    const size_t cuts = data[0] % 16 + 2;
-    if (size <= cuts)
-        return 0;
     static const FormatSettings comma =
         FormatSettings::fromLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
-    const QByteArray stream(reinterpret_cast<const char *>(data + cuts),
-                            static_cast<qsizetype>(size - cuts));
     ReadingPipeline pipeline;
-    qsizetype at = 0;
-    for (size_t i = 0; at < stream.size(); ++i) {
-        const qsizetype length = data[1 + i % (cuts - 1)] % 24 + 1;
-        pipeline.receive(stream.mid(at, length), comma);
-        at += length;
-    }
+    QByteArray stream;
+    if (!forEachChunk(data, size, 24, stream,
+                      [&](const QByteArray &chunk) { pipeline.receive(chunk, comma); }))
+        return 0;
     const LineObserver &seen = pipeline.seen();
-    if (seen.bytes != stream.size() || seen.readings != (seen.readings > 0) + seen.motion + seen.steady ||
+    if (seen.bytes != stream.size() ||
+        seen.readings != (seen.readings > 0) + seen.motion + seen.steady ||
         seen.steadyCompatible > seen.steady)
         std::abort();
     const Diagnosis diagnosis = diagnose(seen, {comma, 9600, QString()});
