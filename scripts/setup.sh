@@ -59,5 +59,10 @@ vezora_test_user() {
     if ! id "$user" >/dev/null 2>&1; then
         useradd --system --no-create-home --shell /usr/sbin/nologin "$user" >&2
     fi
+    # A project under a folder only root may enter (/root) cannot be run by anyone else.
+    if ! setpriv --reuid="$user" --regid="$user" --init-groups test -r "$VEZORA_ROOT/CMakeLists.txt"; then
+        echo "Note: $user cannot read $VEZORA_ROOT, so the suites are not run as a user who is not root; clone the project where other users may read it (/opt, /srv, /home) to run them." >&2
+        return 0
+    fi
     echo "$user"
 }
