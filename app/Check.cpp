@@ -264,10 +264,6 @@ int scan(CheckApplication &app, const CheckOptions &options)
     }
     const ScanResult result =
         judgeScan(heard, FormatSettings::current(), latencyTimerOf(devicePath(options.port)));
-    const LineObserver nothing;
-    const auto best = std::find_if(heard.cbegin(), heard.cend(),
-                                   [&](const RateHeard &h) { return h.baud == result.best; });
-    const LineObserver &seen = best == heard.cend() ? nothing : best->seen;
     if (options.json) {
         QJsonObject report{{QStringLiteral("port"), options.port},
                            {QStringLiteral("rates"), rates}};
@@ -285,7 +281,7 @@ int scan(CheckApplication &app, const CheckOptions &options)
             head = QStringLiteral("Hiçbir baud hızında okunabilir karakter gelmedi; en iyisi "
                                   "%1.\n")
                        .arg(*result.best);
-        print(stdout, head + summaryOf(seen) + u'\n' + reportText(result.diagnosis));
+        print(stdout, head + summaryOf(result.seen) + u'\n' + reportText(result.diagnosis));
     }
     return statusAfter(result.diagnosis.verdict);
 }

@@ -2,17 +2,16 @@
 
 #include "EVaCommError.h"
 #include "TextCodec.h"
+#include "WriteWithin.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <poll.h>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -125,29 +124,6 @@ bool writeAt(int fd, const QByteArray &bytes, off_t offset)
         if (n <= 0)
             return false;
         done += n;
-    }
-    return true;
-}
-
-// Writes to a pipe or device opened without blocking, waiting for room until the deadline.
-bool writeStream(int fd, const QByteArray &bytes, const QDeadlineTimer &deadline)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0) {
-            done += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EAGAIN && !deadline.hasExpired()) {
-            pollfd room{fd, POLLOUT, 0};
-            const int wait = int(std::min<qint64>(deadline.remainingTime(), INT_MAX));
-            if (::poll(&room, 1, wait) > 0 && !(room.revents & (POLLERR | POLLHUP)))
-                continue;
-        }
-        return false;
     }
     return true;
 }
@@ -337,9 +313,10 @@ void saveListFile(const QString &path, const TextPieces &pieces, int streamDeadl
         return;
     }
     const QDeadlineTimer deadline(streamDeadlineMilliseconds);
-    if (!encodeInBlocks(
-            pieces,
-            [&](const QByteArray &block) { return writeStream(file.get(), block, deadline); }) ||
+    if (!encodeInBlocks(pieces,
+                        [&](const QByteArray &block) {
+                            return writeWithin(file.get(), block, deadline) == 0;
+                        }) ||
         !file.close())
         writeFailed();
 }

@@ -4,7 +4,9 @@
 #include "DeviceName.h"
 #include "EVaCommError.h"
 #include "ExceptionGuard.h"
+#include "WriteWithin.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QThread>
@@ -12,7 +14,6 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -234,19 +235,8 @@ void CommPort::WriteText(const QByteArray &bytes)
 {
     if (!Active())
         throw systemError(QStringLiteral("Write error"), EBADF);
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0) {
-            done += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        pollfd writable{m_fd, POLLOUT, 0};
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ::poll(&writable, 1, 1000) > 0)
-            continue;
-        throw systemError(QStringLiteral("Write error"), n < 0 ? errno : EIO);
-    }
+    if (const int error = writeWithin(m_fd, bytes, QDeadlineTimer(1000)))
+        throw systemError(QStringLiteral("Write error"), error);
 }
 
 void CommPort::drainInto(QByteArray &bytes)

@@ -74,19 +74,6 @@ void keepOnce(QString &kept, QChar c)
         kept += c;
 }
 
-// The reading without the blanks and controls at its ends, as a view: a reading of
-// megabytes is not copied to be looked at.
-QStringView trimmedView(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] <= QChar(0x20))
-        ++begin;
-    while (end > begin && text[end - 1] <= QChar(0x20))
-        --end;
-    return QStringView(text).mid(begin, end - begin);
-}
-
 // Where `first` followed by `second` stands in the text; a two-character substring search
 // walks a reading of megabytes character by character, a character search does not.
 qsizetype indexOfPair(QStringView text, QChar first, QChar second)
@@ -103,7 +90,7 @@ qsizetype indexOfPair(QStringView text, QChar first, QChar second)
 // megabytes long.
 bool takenInMotion(const QString &reading)
 {
-    const QStringView start = trimmedView(reading);
+    const QStringView start = trimmedControls(reading);
     return start.startsWith(u"S D ") || start.startsWith(u"US,") || start.startsWith(u"US ") ||
            reading.contains(u'?') || indexOfPair(reading, u'M', QChar(0x03)) >= 0;
 }
@@ -187,6 +174,11 @@ void LineObserver::received(const QByteArray &chunk)
     lastBytes = lastBytes.right(kKeptBytes);
 }
 
+bool LineObserver::bit7LooksLikeParity() const
+{
+    return std::max(evenParity, bytes - evenParity) * 20 >= bytes * 19;
+}
+
 void LineObserver::completed(const QString &reading, const Judgement &judged)
 {
     ++readings;
@@ -194,15 +186,13 @@ void LineObserver::completed(const QString &reading, const Judgement &judged)
     // when it stops inside the second one's number the reading after it starts there:
     // whatever number such pieces make by chance is not a weight the scale sent, even when it
     // reads above zero. Status letters of the next frame after a line end do no harm.
-    const QStringView after = afterFirstFrameEnd(trimmedView(reading));
+    const QStringView after = afterFirstFrameEnd(trimmedControls(reading));
     const bool twoWeights = std::any_of(after.cbegin(), after.cend(), isDigit);
     const bool startedInsideNumber = m_nextStartsInsideNumber;
     m_nextStartsInsideNumber =
         twoWeights && !reading.isEmpty() &&
         (isDigit(reading.back()) || reading.back() == u'.' || reading.back() == u',');
     const bool pieces = startedInsideNumber || twoWeights;
-    const bool crossesAFrameEnd =
-        std::any_of(after.cbegin(), after.cend(), [](QChar c) { return c > QChar(0x20); });
     if (readings == 1) {
         firstReading = shownPart(reading);
         firstCompatible = judged.compatible;
@@ -213,7 +203,7 @@ void LineObserver::completed(const QString &reading, const Judgement &judged)
         return;
     }
     ++steady;
-    if (crossesAFrameEnd)
+    if (std::any_of(after.cbegin(), after.cend(), [](QChar c) { return c > QChar(0x20); }))
         ++crossed;
     if (pieces) {
         ++joined;
@@ -287,9 +277,11 @@ void LineObserver::countStrays(const QString &text)
     last = QChar();
     bool status = false;
     for (const QChar c : after) {
-        status = status || c.isLetter() || c < QChar(0x20);
-        if (c != last && !isDigit(c))
+        // A run of one character is classed once: a reading of megabytes is one long run.
+        if (c != last && !isDigit(c)) {
+            status = status || c.isLetter() || c < QChar(0x20);
             keepOnce(status ? statusCharacters : punctuationCharacters, c);
+        }
         last = c;
     }
 }
@@ -472,9 +464,8 @@ const QList<Rule> &rules()
         {"seven-bit-parity",
          [](const Facts &f) {
              const LineObserver &s = f.seen;
-             const qint64 consistent = std::max(s.evenParity, s.bytes - s.evenParity);
              return s.bytes >= 16 && s.highBit * 10 >= s.bytes &&
-                    s.printableAs7Bit * 10 >= s.bytes * 9 && consistent * 20 >= s.bytes * 19;
+                    s.printableAs7Bit * 10 >= s.bytes * 9 && s.bit7LooksLikeParity();
          },
          [](const Facts &f) {
              const bool even = f.seen.evenParity * 2 >= f.seen.bytes;

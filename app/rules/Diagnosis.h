@@ -15,6 +15,8 @@ public:
     void received(const QByteArray &bytes);
     void completed(const QString &reading, const Judgement &judged);
     void clear() { *this = LineObserver(); }
+    // Bit 7 agrees with one parity of the other seven in nearly every byte.
+    bool bit7LooksLikeParity() const;
 
     // The bytes
     qint64 bytes = 0;

@@ -9,11 +9,6 @@ constexpr double kReadable = 0.9;
 // A few bytes of garbage can happen to look like text.
 constexpr qint64 kFewestToJudge = 16;
 
-bool parityBitLike(const LineObserver &seen)
-{
-    return std::max(seen.evenParity, seen.bytes - seen.evenParity) * 20 >= seen.bytes * 19;
-}
-
 } // namespace
 
 const QList<qint32> &scanRates()
@@ -28,7 +23,7 @@ double readableShare(const LineObserver &seen)
         return 0;
     const double plain = 1.0 - double(seen.unprintable) / double(seen.bytes);
     const double sevenBit =
-        parityBitLike(seen) ? double(seen.printableAs7Bit) / double(seen.bytes) : 0;
+        seen.bit7LooksLikeParity() ? double(seen.printableAs7Bit) / double(seen.bytes) : 0;
     return std::max(plain, sevenBit);
 }
 
@@ -52,6 +47,7 @@ ScanResult judgeScan(const QList<RateHeard> &heard, const FormatSettings &settin
         return result;
     }
     result.best = best->baud;
+    result.seen = best->seen;
     result.readable = readable(best->seen);
     result.diagnosis = diagnose(best->seen, {settings, best->baud, latencyTimer});
     if (!result.readable) {

@@ -15,7 +15,8 @@ struct RateHeard {
 struct ScanResult {
     std::optional<qint32> best; // the rate whose bytes read best; none when nothing came
     bool readable = false;      // whether they read as a scale's text at all
-    Diagnosis diagnosis;        // of what came at the best rate
+    LineObserver seen;          // what came at the best rate
+    Diagnosis diagnosis;        // of it
 };
 
 // The rates a scan tries, in order: the common ones from 1200 to 115200.

@@ -1,6 +1,6 @@
 #include "ReadingCleaner.h"
 
-QString trimControls(const QString &text)
+QStringView trimmedControls(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -9,6 +9,13 @@ QString trimControls(const QString &text)
     while (end > begin && text.at(end - 1).unicode() <= 0x20)
         --end;
     return text.mid(begin, end - begin);
+}
+
+QString trimControls(const QString &text)
+{
+    const QStringView kept = trimmedControls(text);
+    // All of it kept: the same shared text, not a copy.
+    return kept.size() == text.size() ? text : kept.toString();
 }
 
 bool isLeftUncleaned(const QString &reading)
