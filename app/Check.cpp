@@ -1,6 +1,7 @@
 #include "Check.h"
 
 #include "CommPort.h"
+#include "ControlNames.h"
 #include "DeviceName.h"
 #include "Diagnosis.h"
 #include "ExceptionGuard.h"

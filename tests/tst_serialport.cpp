@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -51,6 +52,7 @@ private slots:
     void reportsOpenFailures();
     void triesAgainAfterAFailure();
     void closesWithTheWindow();
+    void waitsForTheLineToSettleAfterClose();
     void handsOverWhatPiledUpInChunks();
     void holdsABoundedBacklog();
 };
@@ -223,6 +225,22 @@ void SerialPortTest::closesWithTheWindow()
     again.setDeviceName(scale.slavePath());
     again.Open();
     QVERIFY(again.Active());
+}
+
+// A USB adapter opened again at once after a close can hand over the old line's last bytes or
+// refuse: the close waits before the caller may open again.
+void SerialPortTest::waitsForTheLineToSettleAfterClose()
+{
+    PseudoTerminal scale;
+    CommPort port(nullptr);
+    port.setDeviceName(scale.slavePath());
+    port.Open();
+    QElapsedTimer closing;
+    closing.start();
+    port.Close();
+    QVERIFY2(closing.elapsed() >= 300, qPrintable(QString::number(closing.elapsed())));
+    QVERIFY(!port.Active());
+    QCOMPARE(openDescriptorsOn(scale.slavePath()), 1);
 }
 
 // Bytes taken off the device during a long handler come afterwards in chunks of at most

@@ -16,6 +16,8 @@ const QDateTime ScaleWindow::kMoment(QDate(2026, 3, 7), QTime(14, 5, 9));
 ScaleWindow::ScaleWindow(const QString &portName) : w(std::make_unique<TDwVezora>())
 {
     w->setClock([] { return kMoment; });
+    // The adapter's settle time after a close has its own test; here it only waits.
+    port()->setCloseSettleMs(0);
     w->ComboBox1->setEditText(portName.isEmpty() ? scale.slavePath() : portName);
     w->show();
 }

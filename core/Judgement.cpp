@@ -1,6 +1,6 @@
 #include "Judgement.h"
 
-#include "CalcEdit.h"
+#include "HeldValue.h"
 #include "NumberText.h"
 #include "ReadingCleaner.h"
 

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr unsigned long kCloseSettleMs = 300;
 constexpr qsizetype kMaxChunk = 1 << 16;
 
 struct StandardRate {
@@ -176,7 +175,8 @@ void CommPort::Close()
     if (!Active())
         return;
     closeDevice();
-    QThread::msleep(kCloseSettleMs);
+    if (m_closeSettleMs > 0)
+        QThread::msleep(static_cast<unsigned long>(m_closeSettleMs));
 }
 
 void CommPort::closeDevice() noexcept

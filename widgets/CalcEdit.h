@@ -5,13 +5,6 @@
 #include <optional>
 #include <utility>
 
-struct FormatSettings;
-
-// The edit text a box set to value holds: grouped, at most three decimals, empty for 0.
-QString editTextOf(long double value, const FormatSettings &settings);
-// The value a box set to value reads back, rounded to three decimals.
-long double valueHeldAs(long double value, const FormatSettings &settings);
-
 // A numeric box. It keeps a value and an edit text (the value grouped, with at most three
 // decimals, empty for 0). Without the focus it shows the value centred with exactly three
 // decimals; with the focus it shows the edit text. Reading the value re-reads the edit

@@ -48,9 +48,11 @@ public:
     FlowControl &flowControl() { return m_flowControl; }
 
     void Open();
-    // Releases the device, then keeps the caller for 300 ms so that a device which is
-    // opened again at once sees a settled line. Safe from inside a notification.
+    // Releases the device, then keeps the caller for the settle time so that a device which
+    // is opened again at once sees a settled line. Safe from inside a notification.
     void Close();
+    // 300 ms unless set: what USB adapters need between a close and the next open.
+    void setCloseSettleMs(int ms) { m_closeSettleMs = ms; }
     bool Active() const { return m_fd >= 0; }
     // The bytes waiting at the moment of the call, up to 64 KiB; never waits for more. What
     // is left over is delivered in another notification once the handler returns.
@@ -72,6 +74,7 @@ private:
 
     QString m_deviceName;
     qint32 m_userBaudrate = DefaultBaudrate;
+    int m_closeSettleMs = 300;
     FlowControl m_flowControl;
 
     int m_fd = -1;

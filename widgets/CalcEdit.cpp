@@ -1,6 +1,7 @@
 #include "CalcEdit.h"
 
 #include "FormatSettings.h"
+#include "HeldValue.h"
 #include "NumberText.h"
 
 #include <QEvent>
@@ -9,24 +10,7 @@ namespace {
 
 constexpr int kDecimals = 3;
 
-long double readEditText(QString text, const FormatSettings &settings = FormatSettings::current())
-{
-    if (!settings.thousandSeparator.isEmpty())
-        text.remove(settings.thousandSeparator);
-    return readNumber(text, settings);
-}
-
 } // namespace
-
-QString editTextOf(long double value, const FormatSettings &settings)
-{
-    return value == 0 ? QString() : formatNumber(value, kDecimals, Decimals::AtMost, settings);
-}
-
-long double valueHeldAs(long double value, const FormatSettings &settings)
-{
-    return readEditText(editTextOf(value, settings), settings);
-}
 
 CalcEdit::CalcEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -49,7 +33,7 @@ void CalcEdit::setValue(long double value)
 
 long double CalcEdit::value() const
 {
-    return readEditText(hasFocus() ? text() : m_editText);
+    return readEditText(hasFocus() ? text() : m_editText, FormatSettings::current());
 }
 
 QString CalcEdit::editText() const
@@ -67,7 +51,7 @@ void CalcEdit::focusOutEvent(QFocusEvent *event)
 {
     // What the operator typed becomes the box's value, as in any numeric field.
     m_editText = text();
-    m_value = readEditText(m_editText);
+    m_value = readEditText(m_editText, FormatSettings::current());
     m_formattedWith.reset();
     QLineEdit::focusOutEvent(event);
     showValue();
