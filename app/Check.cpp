@@ -1,7 +1,6 @@
 #include "Check.h"
 
 #include "CommPort.h"
-#include "ControlNames.h"
 #include "DeviceName.h"
 #include "Diagnosis.h"
 #include "ExceptionGuard.h"
@@ -9,6 +8,7 @@
 #include "NumberText.h"
 #include "RateScan.h"
 #include "ReadingPipeline.h"
+#include "ShownText.h"
 #include "TimeStamp.h"
 
 #include <QCoreApplication>
@@ -35,13 +35,7 @@ public:
     CheckApplication(int &argc, char **argv) : QCoreApplication(argc, argv)
     {
         setExceptionHandler([this](std::exception_ptr error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception &e) {
-                failure = QString::fromUtf8(e.what());
-            } catch (...) {
-                failure = QStringLiteral("?");
-            }
+            failure = messageOf(error);
             exit(2);
         });
         for (const int signal : {SIGINT, SIGTERM, SIGHUP})
@@ -59,12 +53,6 @@ public:
 private:
     QTimer m_signalWatch;
 };
-
-// A line of the report shows at most the start of a reading of megabytes, and its length.
-QString shortened(const QString &text)
-{
-    return shownPart(text, 1000);
-}
 
 void print(FILE *stream, const QString &text)
 {
@@ -85,8 +73,8 @@ bool open(CheckApplication &app, CommPort &port, const CheckOptions &options, qi
     try {
         port.Open();
         return true;
-    } catch (const std::exception &error) {
-        app.failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        app.failure = messageOf(std::current_exception());
         return false;
     }
 }
@@ -113,11 +101,11 @@ std::optional<Listened> listen(CheckApplication &app, CommPort &port, const Chec
                                                {QStringLiteral("number"), number},
                                                {QStringLiteral("compatible"), judged.compatible}});
         if (printReadings)
-            print(stdout,
-                  QStringLiteral("%1  \"%2\"  ->  \"%3\"  %4  %5\n")
-                      .arg(stamp, shortened(heard->reading), shortened(judged.trimmed), number,
-                           judged.compatible ? QStringLiteral("Programa Uyumludur.")
-                                             : QStringLiteral("uyumsuz")));
+            print(stdout, QStringLiteral("%1  \"%2\"  ->  \"%3\"  %4  %5\n")
+                              .arg(stamp, shownPart(heard->reading, kShownCharacters),
+                                   shownPart(judged.trimmed, kShownCharacters), number,
+                                   judged.compatible ? QStringLiteral("Programa Uyumludur.")
+                                                     : QStringLiteral("uyumsuz")));
     });
     QTimer request;
     if (options.send) {
@@ -126,7 +114,7 @@ std::optional<Listened> listen(CheckApplication &app, CommPort &port, const Chec
         request.start(int(options.every * 1000));
         guarded([&] { port.WriteText(*options.send); });
     }
-    QTimer::singleShot(options.seconds * 1000, &app, [&app] { app.exit(0); });
+    QTimer::singleShot(qRound(options.seconds * 1000), &app, [&app] { app.exit(0); });
     if (!app.failure && !g_signal)
         app.exec();
     request.stop();
@@ -202,6 +190,8 @@ LineContext contextFor(const CheckOptions &options, qint32 baud)
 int checkOne(CheckApplication &app, const CheckOptions &options)
 {
     CommPort port(nullptr);
+    // Nothing opens the port again in this process: the line settles while it ends.
+    port.setCloseSettleMs(0);
     if (!open(app, port, options, options.baud))
         return fail(app, options);
     if (!options.json)
@@ -236,8 +226,11 @@ int scan(CheckApplication &app, const CheckOptions &options)
         print(stdout, QStringLiteral("%1: her baud hızı %2 saniye dinleniyor.\n")
                           .arg(options.port)
                           .arg(options.seconds));
-    for (const qint32 rate : scanRates()) {
+    const QList<qint32> toScan = scanRates();
+    for (const qint32 rate : toScan) {
         CommPort port(nullptr);
+        if (rate == toScan.last())
+            port.setCloseSettleMs(0);
         if (!open(app, port, options, rate))
             return fail(app, options);
         const std::optional<Listened> listened = listen(app, port, options, false);

@@ -9,7 +9,7 @@
 struct CheckOptions {
     QString port;
     qint32 baud = 9600;
-    int seconds = 5;
+    double seconds = 5;
     bool json = false;
     bool scan = false;              // try the common rates in turn
     std::optional<QByteArray> send; // a request for a reading, sent on open and then again

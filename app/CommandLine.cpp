@@ -23,7 +23,7 @@ const QString kUsage = QStringLiteral(
     "                 durumu: okumalar uyumluysa 0, hiçbiri değilse 1, hata olursa 2, yalnız\n"
     "                 bir kısmı uyumluysa 3; Ctrl+C, SIGTERM ya da SIGHUP dinlemeyi erken\n"
     "                 bitirir, rapor yine yazılır, durum 130, 143 ya da 129 olur\n"
-    "  --seconds N    --check ile dinleme süresi (varsayılan 5 saniye)\n"
+    "  --seconds N    --check ile dinleme süresi (varsayılan 5 saniye; 0.5 gibi kesirli de olur)\n"
     "  --json         --check ile sonucu betikler için JSON olarak yazar\n"
     "  --scan         --check ile 1200'den 115200'e yaygın baud hızlarını sırayla dener\n"
     "  --send İSTEK   --check ile yalnız istenince gönderen indikatöre İSTEK'i gönderir:\n"
@@ -95,9 +95,10 @@ CommandLine readCommandLine(const QStringList &arguments)
                         QStringLiteral("--every 0.05 ile 3600 arasında bir saniye ister"));
             } else {
                 bool ok = false;
-                result.seconds = value.toInt(&ok);
-                if (!ok || result.seconds < 1 || result.seconds > 86400)
-                    return misuse(QStringLiteral("--seconds 1 ile 86400 arasında bir sayı ister"));
+                result.seconds = value.toDouble(&ok);
+                if (!ok || !(result.seconds >= 0.1 && result.seconds <= 86400))
+                    return misuse(
+                        QStringLiteral("--seconds 0.1 ile 86400 arasında bir saniye ister"));
             }
             continue;
         }

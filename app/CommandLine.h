@@ -19,7 +19,7 @@ struct CommandLine {
     std::optional<QString> baud;
     // --check PORT and its options
     QString checkPort;
-    int seconds = 5;
+    double seconds = 5;
     bool json = false;
     bool scan = false;
     std::optional<QByteArray> send;

@@ -16,6 +16,7 @@
 #include "PlainIconProvider.h"
 #include "RepaintThrottle.h"
 #include "SerialPorts.h"
+#include "ShownText.h"
 #include "TimeStamp.h"
 #include "WindowFonts.h"
 #include "WrapButton.h"
@@ -47,18 +48,6 @@ W *place(W *widget, const char *name, int left, int top, int width, int height)
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(left, top, width, height);
     return widget;
-}
-
-// A caption shows at most this much of a reading; the lists keep all of it. A scale left on
-// the wrong baud rate can make one reading of megabytes, which a label or a title bar cannot
-// show and would take seconds to lay out.
-constexpr qsizetype kCaptionCharacters = 1000;
-
-QString captionOf(const QString &text)
-{
-    if (text.size() <= kCaptionCharacters)
-        return text;
-    return text.left(kCaptionCharacters) + QChar(0x2026);
 }
 
 // Qt reads "[*]" in a title as the place of its "modified" marker and drops it; a doubled
@@ -254,7 +243,7 @@ void TDwVezora::Button1Click(QObject *)
     cpTartim->setDeviceName(ComboBox1->currentText());
     cpTartim->setUserBaudrate(baud);
     cpTartim->Open();
-    m_seen.clear();
+    GenelDeger.clearSeen();
     m_seenBaud = baud;
     m_seenPort = ComboBox1->currentText();
     Memo1->appendLine(QStringLiteral("Port Açıldı."));
@@ -273,9 +262,7 @@ void TDwVezora::Button2Click(QObject *)
 
 void TDwVezora::cpTartimRxChar(QObject *, int)
 {
-    const QByteArray received = cpTartim->ReadText();
-    m_seen.received(received);
-    const std::optional<QString> reading = GenelDeger.take(received, m_decoder.decode(received));
+    const std::optional<QString> reading = GenelDeger.take(cpTartim->ReadText());
     if (!reading)
         return;
     Memo1->appendLine(*reading,
@@ -289,7 +276,7 @@ void TDwVezora::VeriTemizle(const QString &Deger)
     // The verdict is set once, with what the steps below decide: nothing is drawn between
     // the reset and the verdict, and a repeated verdict then changes nothing on screen.
     QString verdict = kEmptyCaption;
-    const Judgement judged = judgeReading(Deger, FormatSettings::current());
+    const Judgement judged = GenelDeger.judge(Deger, FormatSettings::current());
     if (judged.cleaned) {
         Memo2->appendLine(judged.cleanedText);
         lblMemo2->setCaption(captionOf(judged.cleanedText));
@@ -300,17 +287,17 @@ void TDwVezora::VeriTemizle(const QString &Deger)
         if (JvCalcEdit1->value() > 0)
             verdict = QStringLiteral("Programa Uyumludur.");
     }
-    m_seen.completed(Deger, judged);
     lblUyum->setText(verdict);
     QCoreApplication::processEvents();
 }
 
 QString TDwVezora::diagnosisReport() const
 {
-    const Diagnosis diagnosis = diagnose(
-        m_seen, {FormatSettings::current(), m_seenBaud, latencyTimerOf(devicePath(m_seenPort))});
-    QString text = summaryOf(m_seen) + QStringLiteral("\n\n") + verdictText(diagnosis.verdict) +
-                   QStringLiteral("\n\n");
+    const Diagnosis diagnosis =
+        diagnose(GenelDeger.seen(),
+                 {FormatSettings::current(), m_seenBaud, latencyTimerOf(devicePath(m_seenPort))});
+    QString text = summaryOf(GenelDeger.seen()) + QStringLiteral("\n\n") +
+                   verdictText(diagnosis.verdict) + QStringLiteral("\n\n");
     for (const Finding &finding : diagnosis.findings)
         text += QStringLiteral("• ") + finding.text + QStringLiteral("\n\n");
     return text.trimmed();

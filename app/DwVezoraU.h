@@ -2,9 +2,7 @@
 
 #include "CaptionLabel.h"
 #include "CommPort.h"
-#include "Diagnosis.h"
-#include "LineBuffer.h"
-#include "TextCodec.h"
+#include "ReadingPipeline.h"
 #include "TimeStamp.h"
 
 #include <QDateTime>
@@ -70,11 +68,11 @@ private:
     CommPort *cpTartim = nullptr;
     RepaintThrottle *m_repaints = nullptr;
     SerialPorts *m_ports = nullptr;
-    LineBuffer GenelDeger;
-    TextDecoder m_decoder;
+    // Everything heard: the reading not yet completed, the decoder's state, what the report
+    // window explains.
+    ReadingPipeline GenelDeger;
     std::function<QDateTime()> m_clock = localNow;
     TimeStampCache m_stamps;
-    LineObserver m_seen; // what the report window explains
     qint32 m_seenBaud = CommPort::DefaultBaudrate;
     QString m_seenPort;
     DiagnosisWindow *m_diagnosis = nullptr;

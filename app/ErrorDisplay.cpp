@@ -1,26 +1,12 @@
 #include "ErrorDisplay.h"
 
 #include "ErrorText.h"
+#include "ExceptionGuard.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 #include <stdexcept>
-
-namespace {
-
-QString messageOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
-} // namespace
 
 void showErrorBox(std::exception_ptr error)
 {

@@ -1,6 +1,6 @@
 #include "Diagnosis.h"
 
-#include "ControlNames.h"
+#include "ShownText.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

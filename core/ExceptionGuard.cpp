@@ -25,11 +25,16 @@ void handleException(std::exception_ptr error)
         installed()(error);
         return;
     }
+    qWarning("Unhandled error: %s", qUtf8Printable(messageOf(error)));
+}
+
+QString messageOf(std::exception_ptr error)
+{
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        qWarning("Unhandled error: %s", e.what());
+        return QString::fromUtf8(e.what());
     } catch (...) {
-        qWarning("Unhandled error");
+        return QStringLiteral("Unknown error");
     }
 }

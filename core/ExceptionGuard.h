@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <exception>
 #include <functional>
 
@@ -9,6 +11,8 @@ using ExceptionHandler = std::function<void(std::exception_ptr)>;
 
 void setExceptionHandler(ExceptionHandler handler);
 void handleException(std::exception_ptr error);
+// What the error says, as a message box or a script shows it.
+QString messageOf(std::exception_ptr error);
 
 template <typename F> void guarded(F &&f) noexcept
 {

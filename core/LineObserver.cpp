@@ -1,8 +1,8 @@
 #include "LineObserver.h"
 
-#include "ControlNames.h"
 #include "Judgement.h"
 #include "ReadingCleaner.h"
+#include "ShownText.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -238,4 +238,3 @@ void LineObserver::countStrays(const QString &text)
         last = c;
     }
 }
-

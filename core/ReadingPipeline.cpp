@@ -3,12 +3,23 @@
 std::optional<HeardReading> ReadingPipeline::receive(const QByteArray &bytes,
                                                      const FormatSettings &settings)
 {
-    m_seen.received(bytes);
-    std::optional<QString> reading = m_buffer.take(bytes, m_decoder.decode(bytes));
+    std::optional<QString> reading = take(bytes);
     if (!reading)
         return std::nullopt;
     HeardReading heard{std::move(*reading), {}};
-    heard.judged = judgeReading(heard.reading, settings);
-    m_seen.completed(heard.reading, heard.judged);
+    heard.judged = judge(heard.reading, settings);
     return heard;
+}
+
+std::optional<QString> ReadingPipeline::take(const QByteArray &bytes)
+{
+    m_seen.received(bytes);
+    return m_buffer.take(bytes, m_decoder.decode(bytes));
+}
+
+Judgement ReadingPipeline::judge(const QString &reading, const FormatSettings &settings)
+{
+    Judgement judged = judgeReading(reading, settings);
+    m_seen.completed(reading, judged);
+    return judged;
 }

@@ -18,11 +18,18 @@ struct HeardReading {
 };
 
 // Received bytes in, completed readings with their judgement out, what came counted on the
-// way: the window's rules without the window.
+// way: the window's receive handler and the check both read the line through it.
 class ReadingPipeline {
 public:
     std::optional<HeardReading> receive(const QByteArray &bytes, const FormatSettings &settings);
+
+    // The two halves of receive(), for the window, which lists a reading before judging it.
+    std::optional<QString> take(const QByteArray &bytes);
+    Judgement judge(const QString &reading, const FormatSettings &settings);
+
     const LineObserver &seen() const { return m_seen; }
+    // A new listen starts counting afresh; a reading cut by the close still completes.
+    void clearSeen() { m_seen.clear(); }
 
 private:
     LineBuffer m_buffer;

@@ -4,6 +4,8 @@
 #include "DeviceName.h"
 #include "EVaCommError.h"
 #include "ExceptionGuard.h"
+#include "FileDescriptor.h"
+#include "SystemCalls.h"
 #include "WriteWithin.h"
 
 #include <QDeadlineTimer>
@@ -53,22 +55,6 @@ void closeExclusive(int fd)
     (void)::ioctl(fd, TIOCNXCL);
     ::close(fd);
 }
-
-// Owns a descriptor until Open has configured it completely.
-struct Descriptor {
-    int fd;
-    bool exclusive = false;
-    ~Descriptor()
-    {
-        if (fd < 0)
-            return;
-        if (exclusive)
-            closeExclusive(fd);
-        else
-            ::close(fd);
-    }
-    int release() { return std::exchange(fd, -1); }
-};
 
 void configureLine(int fd, qint32 rate, const CommPort::FlowControl &flow)
 {
@@ -144,19 +130,21 @@ void CommPort::Open()
     // another device than the one named.
     if (nativePath.contains('\0'))
         throw cannotOpen(path, ENOENT);
-    Descriptor device{::open(nativePath.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)};
-    if (device.fd < 0)
+    // Owned here until the line is configured completely.
+    FileDescriptor device(
+        ::open(nativePath.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!device.valid())
         throw cannotOpen(path, errno);
     // The lock keeps out every program that asks for it, ourselves included; TIOCEXCL keeps
     // out other users' programs too, but not root. The lock comes first, so that a port held
     // by another program keeps the exclusive mode that program set.
-    if (::flock(device.fd, LOCK_EX | LOCK_NB) != 0)
+    if (::flock(device.get(), LOCK_EX | LOCK_NB) != 0)
         throw cannotOpen(path, errno == EWOULDBLOCK ? EBUSY : errno);
-    if (::ioctl(device.fd, TIOCEXCL) != 0)
+    if (::ioctl(device.get(), TIOCEXCL) != 0)
         throw cannotOpen(path, errno);
-    device.exclusive = true;
-    configureLine(device.fd, m_userBaudrate, m_flowControl);
-    clearModemLines(device.fd, m_flowControl);
+    device.closeWith(closeExclusive);
+    configureLine(device.get(), m_userBaudrate, m_flowControl);
+    clearModemLines(device.get(), m_flowControl);
 
     m_fd = device.release();
     ++m_session;
@@ -247,14 +235,12 @@ void CommPort::drainInto(QByteArray &bytes)
     // A line that delivers faster than it is read would keep this loop going for ever; what
     // is left waits for the next notification.
     for (qsizetype taken = 0; taken < kMaxChunk;) {
-        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        const ssize_t n = retried([&] { return ::read(m_fd, buffer, sizeof buffer); });
         if (n > 0) {
             bytes.append(buffer, n);
             taken += n;
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
         // A hung-up line reads as end of file; report it as the I/O error it is.

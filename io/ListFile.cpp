@@ -1,6 +1,8 @@
 #include "ListFile.h"
 
 #include "EVaCommError.h"
+#include "FileDescriptor.h"
+#include "SystemCalls.h"
 #include "TextCodec.h"
 #include "WriteWithin.h"
 
@@ -40,45 +42,25 @@ constexpr qint64 kCopyOnWriteMargin = 4 * 1024 * 1024;
     throw std::runtime_error("Stream write error");
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    // Closing can report a write that failed late (a network file system): it counts.
-    bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
-
-private:
-    int m_fd;
-};
+using Descriptor = FileDescriptor;
 
 // The new list beside the old one; gone again unless it took the old one's place.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const QByteArray &beside)
+        : m_path(pattern(beside)), m_fd(::mkostemp(m_path.data(), O_CLOEXEC)), m_made(m_fd.valid())
     {
-        const qsizetype slash = beside.lastIndexOf('/');
-        m_path = beside.left(slash + 1) + '.' + beside.mid(slash + 1) + ".XXXXXX";
-        m_fd = ::mkostemp(m_path.data(), O_CLOEXEC);
     }
     ~TemporaryFile()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_placed)
+        if (m_made && !m_placed)
             ::unlink(m_path.constData());
     }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
-    bool made() const { return m_fd >= 0; }
-    int get() const { return m_fd; }
-    bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
+    bool made() const { return m_made; }
+    int get() const { return m_fd.get(); }
+    bool close() { return m_fd.close(); }
     bool renameTo(const QByteArray &target)
     {
         m_placed = ::rename(m_path.constData(), target.constData()) == 0;
@@ -86,8 +68,15 @@ public:
     }
 
 private:
+    static QByteArray pattern(const QByteArray &beside)
+    {
+        const qsizetype slash = beside.lastIndexOf('/');
+        return beside.left(slash + 1) + '.' + beside.mid(slash + 1) + ".XXXXXX";
+    }
+
     QByteArray m_path;
-    int m_fd = -1;
+    FileDescriptor m_fd;
+    bool m_made;
     bool m_placed = false;
 };
 
@@ -116,29 +105,19 @@ bool encodeInBlocks(const TextPieces &pieces, const std::function<bool(const QBy
 
 bool writeAt(int fd, const QByteArray &bytes, off_t offset)
 {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done),
-                                   offset + off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    return allBytes(bytes.size(), [&](qsizetype done) {
+        return ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done),
+                        offset + off_t(done));
+    });
 }
 
 std::optional<QByteArray> readWhole(int fd, off_t size)
 {
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return std::nullopt;
-        done += n;
-    }
+    if (!allBytes(bytes.size(), [&](qsizetype done) {
+            return ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), done);
+        }))
+        return std::nullopt;
     return bytes;
 }
 

@@ -1,5 +1,7 @@
 #include "WriteWithin.h"
 
+#include "SystemCalls.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -9,13 +11,12 @@
 int writeWithin(int fd, const QByteArray &bytes, const QDeadlineTimer &deadline)
 {
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t n = retried(
+            [&] { return ::write(fd, bytes.constData() + done, size_t(bytes.size() - done)); });
         if (n > 0) {
             done += n;
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
         if (n == 0)
             return EIO;
         if (errno != EAGAIN && errno != EWOULDBLOCK)

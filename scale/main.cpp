@@ -1,6 +1,7 @@
 // vezora-scale: a scale on a pseudo-terminal, to try Vezora without one.
 #include "ByteEscapes.h"
 #include "ScaleSetup.h"
+#include "SystemCalls.h"
 #include "WrongRate.h"
 
 #include <QByteArray>
@@ -86,15 +87,9 @@ int rateOf(speed_t speed)
 void writeAll(int fd, const QByteArray &bytes)
 {
     // A line nobody reads loses what is sent, as a real one does; the sender never waits.
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += n;
-    }
+    allBytes(bytes.size(), [&](qsizetype done) {
+        return ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    });
 }
 
 // A number option: finite and within its range, or nothing.

@@ -54,10 +54,12 @@ void CommandLineTest::readsArguments_data()
         << "Vezora: --seconds, --json, --scan, --send ve --every yalnız --check ile"
         << ""
         << "";
-    QTest::newRow("seconds not a count") << QStringList{"--check", "x", "--seconds", "0"} << 2
-                                         << "Vezora: --seconds 1 ile 86400 arasında bir sayı ister"
-                                         << ""
-                                         << "";
+    for (const char *seconds : {"0", "0.05", "inf", "nan", "1,5"})
+        QTest::newRow(qPrintable(QStringLiteral("seconds %1").arg(seconds)))
+            << QStringList{"--check", "x", "--seconds", seconds} << 2
+            << "Vezora: --seconds 0.1 ile 86400 arasında bir saniye ister"
+            << ""
+            << "";
     // The window takes what the rate box holds by its rules; a script's typo is refused.
     QTest::newRow("window rate as typed") << QStringList{"--baud", "9600abc"} << -1 << ""
                                           << ""

@@ -1,5 +1,7 @@
 #include "PseudoTerminal.h"
 
+#include "SystemCalls.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -32,15 +34,10 @@ PseudoTerminal::~PseudoTerminal()
 
 void PseudoTerminal::write(const QByteArray &bytes)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw std::runtime_error("write to pseudo-terminal failed");
-        done += n;
-    }
+    if (!allBytes(bytes.size(), [&](qsizetype done) {
+            return ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
+        }))
+        throw std::runtime_error("write to pseudo-terminal failed");
 }
 
 bool PseudoTerminal::writeTaken(const QByteArray &bytes, int milliseconds)

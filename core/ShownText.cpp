@@ -1,4 +1,11 @@
-#include "ControlNames.h"
+#include "ShownText.h"
+
+QString captionOf(const QString &text)
+{
+    if (text.size() <= kShownCharacters)
+        return text;
+    return text.left(kShownCharacters) + QChar(0x2026);
+}
 
 QString withControlNames(QStringView text)
 {
