@@ -23,6 +23,17 @@
 
 namespace {
 
+QByteArray noise(qsizetype size)
+{
+    QRandomGenerator random(size);
+    QByteArray bytes(size, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+// Small enough to fill in a moment, large enough for btrfs with mixed block groups.
+constexpr qint64 kImageBytes = 32 * 1024 * 1024;
+
 bool run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -40,7 +51,7 @@ public:
         m_point = m_dir.filePath(QStringLiteral("mount"));
         QDir().mkpath(m_point);
         QFile file(image);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(64 * 1024 * 1024))
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(kImageBytes))
             return;
         file.close();
         const bool made =
@@ -84,7 +95,8 @@ public:
                 return false;
             qint64 size = 0;
             for (const qsizetype step : {1024 * 1024, 4096}) {
-                const QByteArray block(step, 'f');
+                // Bytes no compression shrinks: a compressed file system fills as fast.
+                const QByteArray block = noise(step);
                 while (size + step <= limit &&
                        ::write(fd, block.constData(), size_t(block.size())) == step)
                     size += step;

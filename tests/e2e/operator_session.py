@@ -144,8 +144,15 @@ def dialog():
 
 def click(node):
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    xdotool("mousemove", "--sync", str(box.x + box.width // 2), str(box.y + box.height // 2),
-            "click", "1")
+    x, y = box.x + box.width // 2, box.y + box.height // 2
+    # --sync waits for the pointer to move; one already there never does, and xdotool waits
+    # for it for seconds.
+    where = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True,
+                           text=True, check=True).stdout
+    if f"X={x}\n" in where and f"Y={y}\n" in where:
+        xdotool("click", "1")
+    else:
+        xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
 
 
 def set_combo_text(name_of_text, text):
