@@ -195,6 +195,8 @@ TDwVezora::TDwVezora(QWidget *parent)
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     m_repaints = new RepaintThrottle(this);
+    for (MemoEdit *memo : {Memo1, Memo2, Memo3})
+        memo->scrollBeforePaintsOf(m_repaints);
     connect(Button1, &QPushButton::clicked, this,
             [this] { guarded([this] { Button1Click(Button1); }); });
     connect(Button2, &QPushButton::clicked, this,

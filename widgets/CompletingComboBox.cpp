@@ -1,5 +1,8 @@
 #include "CompletingComboBox.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 CompletingComboBox::CompletingComboBox(QWidget *parent) : QComboBox(parent)
@@ -15,12 +18,42 @@ CompletingComboBox::CompletingComboBox(QWidget *parent) : QComboBox(parent)
     connect(edit, &QLineEdit::textChanged, this, &CompletingComboBox::remember);
     connect(edit, &QLineEdit::selectionChanged, this, &CompletingComboBox::remember);
     remember();
+    view()->installEventFilter(this);
 }
 
+// The list opens on the entry the box holds, not on the one last picked: with "COM3" typed,
+// Return in the list keeps COM3. Text that is no entry highlights none, and Return keeps it.
 void CompletingComboBox::showPopup()
 {
     emit aboutToShowList();
+    const QString typed = currentText();
+    int match = findText(typed, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (match < 0)
+        match = findText(typed, Qt::MatchFixedString);
     QComboBox::showPopup();
+    QAbstractItemView *list = view();
+    if (match < 0) {
+        list->selectionModel()->clear();
+        list->setCurrentIndex(QModelIndex());
+        return;
+    }
+    const QModelIndex entry = model()->index(match, modelColumn(), rootModelIndex());
+    list->setCurrentIndex(entry);
+    list->scrollTo(entry);
+}
+
+// Return in a list with nothing highlighted closes it, the typed text kept; Qt's list would
+// stay open.
+bool CompletingComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view() && event->type() == QEvent::KeyPress && !view()->currentIndex().isValid()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            hidePopup();
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void CompletingComboBox::remember()

@@ -12,6 +12,9 @@ public:
     explicit CompletingComboBox(QWidget *parent = nullptr);
     void showPopup() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // The list is about to drop down: the moment to bring it up to date.
     void aboutToShowList();

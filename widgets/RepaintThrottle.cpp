@@ -17,8 +17,12 @@ RepaintThrottle::RepaintThrottle(QWidget *window, int frameMs)
 // handled; the regions to paint pile up meanwhile. Holding it back therefore loses nothing.
 bool RepaintThrottle::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window || event->type() != QEvent::UpdateRequest || m_releasing)
+    if (watched != m_window || event->type() != QEvent::UpdateRequest)
         return false;
+    if (m_releasing) {
+        emit aboutToPaint();
+        return false;
+    }
     if (m_nextFrame.isActive())
         return true;
     if (m_sincePaint.isValid() && m_sincePaint.elapsed() < m_frameMs) {
@@ -26,6 +30,7 @@ bool RepaintThrottle::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     m_sincePaint.restart();
+    emit aboutToPaint();
     return false;
 }
 

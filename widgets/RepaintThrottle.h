@@ -17,6 +17,10 @@ class RepaintThrottle : public QObject {
 public:
     explicit RepaintThrottle(QWidget *window, int frameMs = 16);
 
+signals:
+    // The window is about to paint: the last moment to move what is on screen.
+    void aboutToPaint();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
