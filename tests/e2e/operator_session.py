@@ -18,6 +18,7 @@ import termios
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 EXE, LOCALE = sys.argv[1], sys.argv[2]
 YES = "Programa Uyumludur."
@@ -72,9 +73,17 @@ def expect(actual, expected, what):
         fail(f"{what}: expected {expected!r}, got {actual!r}")
 
 
+def pump():
+    """Hands the accessibility events that came in to their listeners."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
 def wait_for(condition, what, seconds=15):
     deadline = time.monotonic() + seconds
     while True:
+        pump()
         try:
             value = condition()
         except Exception:  # the tree changes under us while the program works
@@ -262,11 +271,20 @@ def run(program, folder):
     wait_for(lambda: not dialog(), "the error box to close")
     expect(text_of(memo1), NO_DATA + "\n", "Gelen Veriler after failures")
 
+    # What a screen reader hears of the list: one insertion for each line, the reading with it.
+    heard = []
+
+    def on_insert(event):
+        if event.source.name == "Gelen Veriler":
+            heard.append(event.any_data)
+    pyatspi.Registry.registerEventListener(on_insert, "object:text-changed:insert")
+
     step("opening the scale's port")
     scale = Scale()
     set_combo_text(folder, scale.path)
     click(button1)
     wait_for(lambda: text_of(memo1).endswith("Port Açıldı.\n"), "Port Açıldı.")
+    wait_for(lambda: heard == ["Port Açıldı.\n"], "Port Açıldı. told to a screen reader")
 
     step("a reading with a fraction")
     scale.send(b"   12.345kg\r\n")
@@ -278,6 +296,9 @@ def run(program, folder):
     expect(text_of(box), EXPECTED["fraction"][0], "numeric box")
     expect(verdict.name, EXPECTED["fraction"][1], "verdict")
     expect(window.name, "   12.345kg\r\n\r", "caption")
+    wait_for(lambda: len(heard) == 2, "the reading told to a screen reader")
+    if not re.fullmatch(re.escape("   12.345kg\n\u240d - ") + EXPECTED["stamp"] + "\n", heard[1]):
+        fail(f"a screen reader heard {heard[1]!r}")
 
     step("a whole reading")
     scale.send(b"1250kg")
@@ -286,6 +307,9 @@ def run(program, folder):
     expect(text_of(box), EXPECTED["whole"][0], "numeric box")
     expect(verdict.name, EXPECTED["whole"][1], "verdict")
     expect(cleaned.name, "1250", "lblMemo2")
+    wait_for(lambda: len(heard) == 3, "the second reading told to a screen reader")
+    if not heard[2].startswith("1250kg\u240d - "):
+        fail(f"a screen reader heard {heard[2]!r}")
 
     step("saving the list")
     path = os.path.join(folder, "liste.txt")
