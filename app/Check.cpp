@@ -227,9 +227,11 @@ int scan(CheckApplication &app, const CheckOptions &options)
                           .arg(options.port)
                           .arg(options.seconds));
     const QList<qint32> toScan = scanRates();
+    const bool virtualPort = isPseudoTerminal(devicePath(options.port));
     for (const qint32 rate : toScan) {
         CommPort port(nullptr);
-        if (rate == toScan.last())
+        // The next rate opens the port again at once; only a real line needs to settle first.
+        if (rate == toScan.last() || virtualPort)
             port.setCloseSettleMs(0);
         if (!open(app, port, options, rate))
             return fail(app, options);

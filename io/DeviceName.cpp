@@ -2,6 +2,8 @@
 
 #include "EVaCommError.h"
 
+#include <QFileInfo>
+
 #include <climits>
 
 namespace {
@@ -91,4 +93,9 @@ QString devicePath(const QString &portName)
 {
     const QString name = formatPortName(portName);
     return name.startsWith(u'/') ? name : QStringLiteral("/dev/") + name;
+}
+
+bool isPseudoTerminal(const QString &device)
+{
+    return QFileInfo(device).canonicalFilePath().startsWith(QStringLiteral("/dev/pts/"));
 }

@@ -10,3 +10,7 @@ QString formatPortName(const QString &pattern);
 // The device a port name opens: a name that begins with "/" as it stands, any other
 // under /dev.
 QString devicePath(const QString &portName);
+
+// The device, links followed, is a pseudo-terminal (a virtual serial port): it has no line
+// that needs time to settle between a close and the next open.
+bool isPseudoTerminal(const QString &device);

@@ -96,10 +96,10 @@ void CheckTest::judgesTheScale_data()
     QTest::addColumn<QString>("verdictWithPoint");
     QTest::addColumn<QString>("code");
 
-    // Twenty readings a second: half a second of listening has enough to judge.
+    // Forty readings a second: a third of a second of listening has enough to judge.
     const auto format = [](const char *name, QStringList more = {}) {
         return QStringList{QStringLiteral("--format"), QString::fromLatin1(name),
-                           QStringLiteral("--rate"), QStringLiteral("20")} +
+                           QStringLiteral("--rate"), QStringLiteral("40")} +
                more;
     };
     QTest::newRow("compatible") << format("mt-sics") << QStringList{} << "compatible"
@@ -142,7 +142,7 @@ void CheckTest::judgesTheScale()
 
     const Run run =
         runVezora(QStringList{QStringLiteral("--check"), link, QStringLiteral("--seconds"),
-                              QStringLiteral("0.5"), QStringLiteral("--json")} +
+                              QStringLiteral("0.3"), QStringLiteral("--json")} +
                   check);
     const QJsonObject report = QJsonDocument::fromJson(run.out).object();
     QVERIFY2(!report.isEmpty(), run.err.constData());
@@ -287,7 +287,7 @@ void CheckTest::aSignalEndsTheListenWithAReport()
     vezora.start(QStringLiteral(VEZORA_EXECUTABLE), arguments);
     QVERIFY(vezora.waitForStarted());
     // Readings come fifty times a second; a few should be in before the signal.
-    QTest::qWait(300);
+    QTest::qWait(150);
     ::kill(vezora.processId(), signal);
     const Run run = finish(vezora);
     QCOMPARE(run.exitCode, 128 + signal);

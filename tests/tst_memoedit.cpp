@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWheelEvent>
@@ -356,7 +358,7 @@ void MemoEditTest::memoDrawsTheSameAfterScrollingAsAfresh()
         memo->appendLine(lines[i]);
         if (i == selectAt)
             memo->setSelection({i, 1}, {i, 4});
-        if (i % 2 == 1)
+        if (i % 3 == 2)
             QTest::qWait(20);
     }
     QTest::qWait(50);
@@ -473,6 +475,11 @@ void MemoEditTest::memoOffersTheTextBoxMenu()
 
 void MemoEditTest::memoSelectsWithTheMouse()
 {
+    // A short double-click time, so that "a click later" comes soon.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(150);
+    const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
     MemoEdit memo;
     memo.resize(273, 99);
     memo.show();

@@ -296,7 +296,7 @@ void ReadingsTest::closesFromInsideANotification()
     QCOMPARE(openDescriptorsOn(bench.scale.slavePath()), 1);
 
     bench.scale.write("\r");
-    QTest::qWait(200);
+    QTest::qWait(100);
     QCOMPARE(bench.logSinceOpen(), "5kg\r - " + stamp() + "\r\n" + kClosed);
 
     // Opened again, the bytes that waited on the line arrive as one chunk.
@@ -323,7 +323,7 @@ void ReadingsTest::reportsAVanishedDeviceOnce()
     }
     {
         ModalAnswer flood;
-        QTest::qWait(300);
+        QTest::qWait(100);
         QVERIFY(!flood.answered());
     }
     QVERIFY(bench.port()->Active());

@@ -295,16 +295,17 @@ void SerialPortTest::holdsABoundedBacklog()
         got += port.ReadText();
         if (!first)
             return;
-        // The sender writes as fast as the line takes it, until it has waited half a second.
+        // The sender writes as fast as the line takes it, until it has waited 150 ms: a
+        // pseudo-terminal that takes nothing for that long is full.
         const int flags = ::fcntl(scale.masterDescriptor(), F_GETFL);
         ::fcntl(scale.masterDescriptor(), F_SETFL, flags | O_NONBLOCK);
-        QDeadlineTimer stalled(500);
+        QDeadlineTimer stalled(150);
         while (written < flood.size() && !stalled.hasExpired()) {
             const ssize_t n = ::write(scale.masterDescriptor(), flood.constData() + written,
                                       size_t(std::min<qsizetype>(flood.size() - written, 4096)));
             if (n > 0) {
                 written += n;
-                stalled.setRemainingTime(500);
+                stalled.setRemainingTime(150);
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             largestBacklog = std::max(largestBacklog, port.backlog());

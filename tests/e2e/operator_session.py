@@ -205,7 +205,7 @@ class Scale:
                 quiet_since = None
             elif quiet_since is None:
                 quiet_since = time.monotonic()
-            elif time.monotonic() - quiet_since > 0.15:
+            elif time.monotonic() - quiet_since > 0.05:
                 return
             time.sleep(0.01)
         fail(f"the program did not read {chunk!r}")
