@@ -6,6 +6,7 @@
 #include "ExceptionGuard.h"
 #include "FormatSettings.h"
 #include "NumberText.h"
+#include "PortName.h"
 #include "RateScan.h"
 #include "ReadingPipeline.h"
 #include "ShownText.h"

@@ -1,10 +1,10 @@
 #include "CommPort.h"
 
 #include "CustomBaudRate.h"
-#include "DeviceName.h"
 #include "EVaCommError.h"
 #include "ExceptionGuard.h"
 #include "FileDescriptor.h"
+#include "PortName.h"
 #include "SystemCalls.h"
 #include "WriteWithin.h"
 

@@ -1,11 +1,11 @@
-#include "DeviceName.h"
 #include "EVaCommError.h"
 #include "FormatSettings.h"
 #include "IntegerText.h"
 #include "NumberText.h"
-#include "ScaleWindow.h"
+#include "PortName.h"
+#include "RunFormats.h"
 
-#include "TestMain.h"
+#include <QTest>
 
 #include <cmath>
 
@@ -251,5 +251,5 @@ void NumberTextTest::formatsPortNames()
     }
 }
 
-VEZORA_TEST_MAIN(NumberTextTest)
+QTEST_GUILESS_MAIN(NumberTextTest)
 #include "tst_numbertext.moc"

@@ -2,7 +2,7 @@
 #include "CaptionLabel.h"
 #include "CompletingComboBox.h"
 #include "FormatSettings.h"
-#include "ScaleWindow.h"
+#include "RunFormats.h"
 #include "TestMain.h"
 
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
 // The port-name formatter on any pattern: it refuses with its one message or gives a name no
 // field of which is longer than a path may be, and never reads past the pattern.
-#include "DeviceName.h"
 #include "EVaCommError.h"
+#include "PortName.h"
 
 #include <climits>
 #include <cstdint>

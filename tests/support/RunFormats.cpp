@@ -69,3 +69,11 @@ QString systemText(int errorNumber)
 {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
 }
+
+FormatSettings formatsWith(const QString &decimal, const QString &thousands, const QLocale &locale)
+{
+    FormatSettings s = FormatSettings::fromLocale(locale);
+    s.decimalSeparator = decimal;
+    s.thousandSeparator = thousands;
+    return s;
+}

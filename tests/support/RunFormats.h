@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormatSettings.h"
+
 #include <QString>
 
 // The formats a suite's run works with. The default run injects Turkish formats, so every
@@ -23,6 +25,9 @@ const RunFormats &useRunFormats();
 
 // A number written the Turkish way ("1.234,5") in this run's separators.
 QString inRunFormats(const QString &turkishNumber);
+
+// Formats with the given separators over a locale's names and patterns.
+FormatSettings formatsWith(const QString &decimal, const QString &thousands, const QLocale &locale);
 
 // The system's description of an error, in this run's language, as the messages carry it.
 QString systemText(int errorNumber);

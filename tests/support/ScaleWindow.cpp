@@ -2,7 +2,6 @@
 
 #include "CommPort.h"
 #include "DwVezoraU.h"
-#include "FormatSettings.h"
 #include "MemoEdit.h"
 #include "ModalAnswer.h"
 #include "WrapButton.h"
@@ -48,12 +47,4 @@ QString ScaleWindow::logSinceOpen() const
     const QString start = QStringLiteral("GELEN VERİ YOK !\r\nPort Açıldı.\r\n");
     const QString log = w->Memo1->text();
     return log.startsWith(start) ? log.mid(start.size()) : QStringLiteral("<not opened>");
-}
-
-FormatSettings formatsWith(const QString &decimal, const QString &thousands, const QLocale &locale)
-{
-    FormatSettings s = FormatSettings::fromLocale(locale);
-    s.decimalSeparator = decimal;
-    s.thousandSeparator = thousands;
-    return s;
 }

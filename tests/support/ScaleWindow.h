@@ -8,7 +8,6 @@
 #include <memory>
 
 class CommPort;
-struct FormatSettings;
 class TDwVezora;
 
 // The real window, shown, with a scale on a pseudo-terminal in its port box and its clock
@@ -32,6 +31,3 @@ struct ScaleWindow {
     // Memo1 after "GELEN VERİ YOK !" and the first "Port Açıldı.".
     QString logSinceOpen() const;
 };
-
-// Formats with the given separators over a locale's names and patterns.
-FormatSettings formatsWith(const QString &decimal, const QString &thousands, const QLocale &locale);
