@@ -46,7 +46,8 @@ void CompletingComboBox::showPopup()
 // stay open.
 bool CompletingComboBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view() && event->type() == QEvent::KeyPress && !view()->currentIndex().isValid()) {
+    if (watched == view() && event->type() == QEvent::KeyPress &&
+        !view()->currentIndex().isValid()) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             hidePopup();

@@ -68,8 +68,7 @@ void MemoEdit::appendLine(QStringView line, QStringView suffix)
         m_paintsAnnounced && m_following && m_bottomAligned && !typedLineEnded && isVisible();
     if (!scrollsUp) {
         m_pendingScroll = 0;
-        if (m_following)
-            viewport()->update();
+        viewport()->update();
         return;
     }
     // What is on screen moves up by the new line's height and only the bottom is drawn anew.

@@ -105,6 +105,7 @@ private:
     // The document
     void moveCaret(Position to, bool select);
     void selectRange(MemoDocument::Range range);
+    void selectAll();
     void insertText(const QString &text, bool typed = false);
     void removeSelection();
     void undo();

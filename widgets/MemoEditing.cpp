@@ -24,6 +24,13 @@ void MemoEdit::selectRange(MemoDocument::Range range)
     setPrimarySelection();
 }
 
+void MemoEdit::selectAll()
+{
+    m_document.selectAll();
+    caretMoved();
+    setPrimarySelection();
+}
+
 void MemoEdit::caretMoved()
 {
     ensureCaretShown();
@@ -159,7 +166,7 @@ void MemoEdit::keyPressEvent(QKeyEvent *event)
         }
     }
     if (event->matches(QKeySequence::SelectAll)) {
-        selectRange({{0, 0}, m_document.end()});
+        selectAll();
         return;
     }
     if (event->matches(QKeySequence::Copy)) {
@@ -244,7 +251,7 @@ void MemoEdit::contextMenuEvent(QContextMenuEvent *event)
         add("Delete", selected, [this] { removeSelection(); });
     }
     menu.addSeparator();
-    add("Select All", true, [this] { selectRange({{0, 0}, m_document.end()}); });
+    add("Select All", true, [this] { selectAll(); });
     menu.exec(event->globalPos());
 }
 
