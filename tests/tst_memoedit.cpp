@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyleHints>
@@ -114,6 +115,7 @@ private slots:
     void memoDrawsTheSameAfterScrollingAsAfresh_data();
     void memoDrawsTheSameAfterScrollingAsAfresh();
     void memoShowsAHugeLine();
+    void documentKeepsOffsetsAndUndoThroughRandomEdits();
     void memoTellsAScreenReaderOfEachReading();
     void memoAnswersAScreenReader();
 };
@@ -553,6 +555,85 @@ void MemoEditTest::memoScrollsWhileDraggingPastTheEdge()
     QTest::mouseMove(memo.viewport(), QPoint(10, -3 * row));
     QTRY_COMPARE(memo.caret().line, 0);
     QTest::mouseRelease(memo.viewport(), Qt::LeftButton, {}, QPoint(10, -3 * row));
+}
+
+// Random edits, selections and readings, seeded (printed on failure; VEZORA_SEED repeats a
+// run): the shown offsets counted once and kept agree with the text counted afresh, an offset
+// and its position map to each other, and undo steps back through every edit to the text
+// before it, redo forward again.
+void MemoEditTest::documentKeepsOffsetsAndUndoThroughRandomEdits()
+{
+    const quint32 seed = qEnvironmentVariableIsSet("VEZORA_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("VEZORA_SEED"))
+                             : QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    const QString failed = QStringLiteral("seed %1").arg(seed);
+    const QStringList texts = {"a",      "kg", "\r\n",       "\n", "\r",       "1.5\r\n - st",
+                               "\u0002", "é",  "\U0001F600", "",   "x\r\ny\nz"};
+    const auto any = [&](const QStringList &from) {
+        return from[int(random.bounded(from.size()))];
+    };
+    MemoDocument document;
+    const auto somewhere = [&] {
+        const qsizetype line = random.bounded(int(document.lineCount()));
+        return document.clamp({line, random.bounded(int(document.line(line).size()) + 1)});
+    };
+    const auto shownAfresh = [&] {
+        QStringList lines;
+        for (qsizetype i = 0; i < document.lineCount(); ++i)
+            lines << document.line(i).toString();
+        return MemoDocument::shownPieces(lines);
+    };
+    for (int round = 0; round < 20; ++round) {
+        // Readings and edits mixed; the offsets are asked for now and then, as a screen
+        // reader does, so that kept counts meet changes.
+        for (int step = 0; step < 30; ++step) {
+            const int what = int(random.bounded(5));
+            if (what == 0)
+                document.appendLine(any(texts), any(texts));
+            else if (what == 1)
+                document.setSelection(somewhere(), somewhere());
+            else if (what == 2)
+                document.insert(any(texts), random.bounded(2) == 0);
+            else if (what == 3 && document.hasSelection())
+                document.removeSelection();
+            else if (random.bounded(3) == 0)
+                document.shownOffset(somewhere());
+        }
+        const QString shown = shownAfresh();
+        QVERIFY2(document.shownText(0, document.shownLength()) == shown, qPrintable(failed));
+        for (int probe = 0; probe < 10; ++probe) {
+            const qsizetype offset = random.bounded(int(shown.size()) + 1);
+            // Never between the halves of a surrogate pair: such an offset is its start.
+            const bool halfway = offset < shown.size() && shown[offset].isLowSurrogate();
+            QVERIFY2(document.shownOffset(document.positionAtShownOffset(offset)) ==
+                         offset - (halfway ? 1 : 0),
+                     qPrintable(failed));
+            const MemoDocument::Position at = somewhere();
+            QVERIFY2(document.positionAtShownOffset(document.shownOffset(at)) == at,
+                     qPrintable(failed));
+        }
+        // Edits only: each is one step back.
+        QStringList before;
+        for (int edit = 0; edit < 8; ++edit) {
+            before << document.text();
+            document.setSelection(somewhere(), somewhere());
+            if (document.hasSelection() && random.bounded(2) == 0)
+                document.removeSelection();
+            else
+                document.insert(any(texts));
+        }
+        const QString after = document.text();
+        for (int edit = 7; edit >= 0; --edit) {
+            QVERIFY2(document.undo(), qPrintable(failed));
+            QVERIFY2(document.text() == before[edit], qPrintable(failed));
+        }
+        for (int edit = 0; edit < 8; ++edit)
+            QVERIFY2(document.redo(), qPrintable(failed));
+        QVERIFY2(document.text() == after, qPrintable(failed));
+        QVERIFY2(document.shownText(0, document.shownLength()) == shownAfresh(),
+                 qPrintable(failed));
+    }
 }
 
 // Each reading is announced where it lands, with its line break; nothing is rebuilt for it.
