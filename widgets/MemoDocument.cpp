@@ -251,36 +251,37 @@ MemoDocument::Edit MemoDocument::replace(Position from, Position to, const QStri
 
 std::optional<MemoDocument::Edit> MemoDocument::undo()
 {
-    if (m_undo.empty())
-        return std::nullopt;
-    Step step = std::move(m_undo.back());
-    m_undo.pop_back();
-    const Edit &done = step.edit;
-    removeRange(done.from, endAfter(done.from, done.inserted));
-    insertPieces(done.from, done.removed);
-    linesChangedFrom(done.from.line);
-    m_caret = clamp(step.caretBefore);
-    m_anchor = clamp(step.anchorBefore);
-    m_typingGoesOn = false;
-    Edit undone{done.from, done.inserted, done.removed};
-    m_redo.push_back(std::move(step));
-    return undone;
+    return takeStep(m_undo, m_redo, true);
 }
 
 std::optional<MemoDocument::Edit> MemoDocument::redo()
 {
-    if (m_redo.empty())
+    return takeStep(m_redo, m_undo, false);
+}
+
+std::optional<MemoDocument::Edit> MemoDocument::takeStep(std::vector<Step> &from,
+                                                         std::vector<Step> &to, bool back)
+{
+    if (from.empty())
         return std::nullopt;
-    Step step = std::move(m_redo.back());
-    m_redo.pop_back();
-    const Edit &again = step.edit;
-    removeRange(again.from, endAfter(again.from, again.removed));
-    m_caret = m_anchor = insertPieces(again.from, again.inserted);
-    linesChangedFrom(again.from.line);
+    Step step = std::move(from.back());
+    from.pop_back();
+    const Edit &edit = step.edit;
+    const QStringList &out = back ? edit.inserted : edit.removed;
+    const QStringList &in = back ? edit.removed : edit.inserted;
+    removeRange(edit.from, endAfter(edit.from, out));
+    const Position end = insertPieces(edit.from, in);
+    linesChangedFrom(edit.from.line);
+    // Taken back, the caret and selection are as before the edit; made again, after it.
+    m_caret = m_anchor = end;
+    if (back) {
+        m_caret = clamp(step.caretBefore);
+        m_anchor = clamp(step.anchorBefore);
+    }
     m_typingGoesOn = false;
-    Edit redone = again;
-    m_undo.push_back(std::move(step));
-    return redone;
+    Edit taken{edit.from, out, in};
+    to.push_back(std::move(step));
+    return taken;
 }
 
 MemoDocument::Position MemoDocument::endAfter(Position from, const QStringList &pieces)

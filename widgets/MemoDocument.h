@@ -109,6 +109,8 @@ private:
     Position insertPieces(Position at, const QStringList &pieces);
     Edit replace(Position from, Position to, const QStringList &pieces, bool typing);
     qsizetype shownStartOf(qsizetype line) const;
+    struct Step;
+    std::optional<Edit> takeStep(std::vector<Step> &from, std::vector<Step> &to, bool back);
     void linesChangedFrom(qsizetype line);
 
     struct Step {
