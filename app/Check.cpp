@@ -92,10 +92,13 @@ std::optional<Listened> listen(CheckApplication &app, CommPort &port, const Chec
         const std::optional<HeardReading> heard = pipeline.receive(port.ReadText(), settings);
         if (!heard)
             return;
+        const bool reported = result.readings.size() < kReadingsInReport;
+        if (!reported && !printReadings)
+            return;
         const Judgement &judged = heard->judged;
         const QString stamp = stamps(localNow(), settings);
         const QString number = formatNumber(judged.value, 3, Decimals::Exactly, settings);
-        if (result.readings.size() < kReadingsInReport)
+        if (reported)
             result.readings.append(QJsonObject{{QStringLiteral("time"), stamp},
                                                {QStringLiteral("reading"), heard->reading},
                                                {QStringLiteral("cleaned"), judged.cleanedText},
@@ -183,11 +186,6 @@ int statusAfter(Verdict verdict)
     return g_signal ? 128 + g_signal : exitStatusOf(verdict);
 }
 
-LineContext contextFor(const CheckOptions &options, qint32 baud)
-{
-    return {FormatSettings::current(), baud, latencyTimerOf(devicePath(options.port))};
-}
-
 int checkOne(CheckApplication &app, const CheckOptions &options)
 {
     CommPort port(nullptr);
@@ -204,7 +202,8 @@ int checkOne(CheckApplication &app, const CheckOptions &options)
     if (!heard)
         return fail(app, options);
     const LineObserver &seen = heard->seen;
-    const Diagnosis diagnosis = diagnose(seen, contextFor(options, options.baud));
+    const Diagnosis diagnosis = diagnose(
+        seen, {FormatSettings::current(), options.baud, latencyTimerOf(devicePath(options.port))});
     if (options.json) {
         QJsonObject report = countsJson(seen);
         report.insert(QStringLiteral("port"), options.port);
@@ -228,7 +227,8 @@ int scan(CheckApplication &app, const CheckOptions &options)
                           .arg(options.port)
                           .arg(options.seconds));
     const QList<qint32> toScan = scanRates();
-    const bool virtualPort = isPseudoTerminal(devicePath(options.port));
+    const QString device = devicePath(options.port);
+    const bool virtualPort = isPseudoTerminal(device);
     for (const qint32 rate : toScan) {
         CommPort port(nullptr);
         // The next rate opens the port again at once; only a real line needs to settle first.
@@ -259,8 +259,7 @@ int scan(CheckApplication &app, const CheckOptions &options)
         if (g_signal)
             break;
     }
-    const ScanResult result =
-        judgeScan(heard, FormatSettings::current(), latencyTimerOf(devicePath(options.port)));
+    const ScanResult result = judgeScan(heard, FormatSettings::current(), latencyTimerOf(device));
     if (options.json) {
         QJsonObject report{{QStringLiteral("port"), options.port},
                            {QStringLiteral("rates"), rates}};

@@ -8,7 +8,6 @@
 
 namespace {
 
-const QList<qint32> kCommonRates = {9600, 19200, 4800, 2400, 38400, 57600, 115200, 1200};
 const QString kGenericLatencyTimer =
     QStringLiteral("/sys/bus/usb-serial/devices/ttyUSB0/latency_timer");
 
@@ -56,14 +55,15 @@ bool decimalMarkInTheWay(const LineObserver &seen, const LineContext &context)
     return seen.withComma > 0 && context.settings.decimalSeparator != QStringLiteral(",");
 }
 
-} // namespace
-
+// The rates worth trying, most common first, without the one in use.
 QList<qint32> ratesToTry(qint32 inUse)
 {
-    QList<qint32> rates = kCommonRates;
+    QList<qint32> rates = commonRates();
     rates.removeAll(inUse);
     return rates;
 }
+
+} // namespace
 
 QString latencyTimerOf(const QString &device)
 {
@@ -74,44 +74,51 @@ QString latencyTimerOf(const QString &device)
     return QStringLiteral("/sys/bus/usb-serial/devices/%1/latency_timer").arg(name);
 }
 
+const QList<qint32> &commonRates()
+{
+    static const QList<qint32> rates = {9600, 19200, 4800, 2400, 38400, 57600, 115200, 1200};
+    return rates;
+}
+
+namespace {
+
+struct VerdictWords {
+    const char *code;
+    const char *text;
+    int exitStatus;
+};
+
+const VerdictWords &wordsOf(Verdict verdict)
+{
+    static const VerdictWords compatible{"compatible",
+                                         "Uyumlu: indikatörün okumaları programa uyumlu.", 0};
+    static const VerdictWords partly{
+        "partly",
+        "Kısmen uyumlu: okumaların bir kısmı programa uyumlu, bir kısmı değil; program bu "
+        "indikatörle güvenilir çalışmaz.",
+        3};
+    static const VerdictWords notCompatible{
+        "not-compatible", "Uyumsuz: indikatörün okumaları programa uyumlu değil.", 1};
+    return verdict == Verdict::Compatible ? compatible
+           : verdict == Verdict::Partly   ? partly
+                                          : notCompatible;
+}
+
+} // namespace
+
 QString verdictCode(Verdict verdict)
 {
-    switch (verdict) {
-    case Verdict::Compatible:
-        return QStringLiteral("compatible");
-    case Verdict::Partly:
-        return QStringLiteral("partly");
-    case Verdict::NotCompatible:
-        break;
-    }
-    return QStringLiteral("not-compatible");
+    return QString::fromUtf8(wordsOf(verdict).code);
 }
 
 QString verdictText(Verdict verdict)
 {
-    switch (verdict) {
-    case Verdict::Compatible:
-        return QStringLiteral("Uyumlu: indikatörün okumaları programa uyumlu.");
-    case Verdict::Partly:
-        return QStringLiteral("Kısmen uyumlu: okumaların bir kısmı programa uyumlu, bir kısmı "
-                              "değil; program bu indikatörle güvenilir çalışmaz.");
-    case Verdict::NotCompatible:
-        break;
-    }
-    return QStringLiteral("Uyumsuz: indikatörün okumaları programa uyumlu değil.");
+    return QString::fromUtf8(wordsOf(verdict).text);
 }
 
 int exitStatusOf(Verdict verdict)
 {
-    switch (verdict) {
-    case Verdict::Compatible:
-        return 0;
-    case Verdict::Partly:
-        return 3;
-    case Verdict::NotCompatible:
-        break;
-    }
-    return 1;
+    return wordsOf(verdict).exitStatus;
 }
 
 QString summaryOf(const LineObserver &seen)

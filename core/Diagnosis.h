@@ -40,5 +40,5 @@ QString summaryOf(const LineObserver &seen);
 // empty when it is no such adapter.
 QString latencyTimerOf(const QString &device);
 
-// The rates worth trying, most common first, without the one in use.
-QList<qint32> ratesToTry(qint32 inUse);
+// The rates indicators send at, most common first.
+const QList<qint32> &commonRates();

@@ -5,7 +5,6 @@
 #include "ShownText.h"
 
 #include <QRegularExpression>
-#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -67,6 +66,8 @@ QStringView afterFirstFrameEnd(QStringView text)
 
 void LineObserver::received(const QByteArray &chunk)
 {
+    // Bytes seen before the one at hand: whether there is a previous one to pair it with.
+    qint64 before = bytes;
     bytes += chunk.size();
     ++chunks;
     if (chunk.size() > 1)
@@ -104,7 +105,7 @@ void LineObserver::received(const QByteArray &chunk)
             ++etx;
         if (ch == '\r')
             ++carriageReturns;
-        if (m_seenBytes > 0) {
+        if (before > 0) {
             const char p = m_previous;
             if (p == 'k' && ch == 'g')
                 ++lowerKg;
@@ -115,13 +116,13 @@ void LineObserver::received(const QByteArray &chunk)
             if (p == '\r')
                 ch == '\n' ? ++crLf : ++crThenOther;
         }
-        if (m_seenBytes > 1 && m_beforePrevious == '\r' && m_previous != '\n' && c == 0x02)
+        if (before > 1 && m_beforePrevious == '\r' && m_previous != '\n' && c == 0x02)
             ++checkBytes;
-        if (ch == '\n' && (m_seenBytes == 0 || m_previous != '\r'))
+        if (ch == '\n' && (before == 0 || m_previous != '\r'))
             ++loneLf;
         m_beforePrevious = m_previous;
         m_previous = ch;
-        ++m_seenBytes;
+        ++before;
     }
     lastBytes.append(chunk.right(kKeptBytes));
     lastBytes = lastBytes.right(kKeptBytes);

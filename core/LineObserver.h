@@ -61,5 +61,4 @@ private:
     char m_previous = 0;
     char m_beforePrevious = 0;
     bool m_nextStartsInsideNumber = false; // the last reading stopped inside a number
-    qint64 m_seenBytes = 0;
 };

@@ -13,7 +13,11 @@ constexpr qint64 kFewestToJudge = 16;
 
 const QList<qint32> &scanRates()
 {
-    static const QList<qint32> rates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+    static const QList<qint32> rates = [] {
+        QList<qint32> ascending = commonRates();
+        std::sort(ascending.begin(), ascending.end());
+        return ascending;
+    }();
     return rates;
 }
 

@@ -19,7 +19,7 @@ struct ScanResult {
     Diagnosis diagnosis;        // of it
 };
 
-// The rates a scan tries, in order: the common ones from 1200 to 115200.
+// The rates a scan tries: the common ones, slowest first.
 const QList<qint32> &scanRates();
 
 // How much of what came reads as a scale's text: as it is, or with bit 7 cleared when that

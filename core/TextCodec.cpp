@@ -60,11 +60,6 @@ QString TextDecoder::decode(const QByteArray &bytes)
 #endif
 }
 
-QByteArray encodeForFile(const QString &text)
-{
-    return FileEncoder().encode(text);
-}
-
 FileEncoder::FileEncoder() : m_encoder(QStringConverter::System, QStringConverter::Flag::WriteBom)
 {
 }

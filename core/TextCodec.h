@@ -18,11 +18,9 @@ private:
     QStringDecoder m_decoder;
 };
 
-// Text written to files: the system's character set, with a byte-order mark where that
-// set is UTF-8; characters the set lacks become its substitute character.
-QByteArray encodeForFile(const QString &text);
-
-// The same, piece by piece: a character cut between two pieces is written whole.
+// Text written to files, piece by piece: the system's character set, with a byte-order mark
+// where that set is UTF-8; characters the set lacks become its substitute character; a
+// character cut between two pieces is written whole.
 class FileEncoder {
 public:
     FileEncoder();

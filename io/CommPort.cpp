@@ -5,6 +5,7 @@
 #include "ExceptionGuard.h"
 #include "FileDescriptor.h"
 #include "PortName.h"
+#include "StandardRates.h"
 #include "SystemCalls.h"
 #include "WriteWithin.h"
 
@@ -25,18 +26,6 @@
 namespace {
 
 constexpr qsizetype kMaxChunk = 1 << 16;
-
-struct StandardRate {
-    qint32 rate;
-    speed_t speed;
-};
-
-constexpr StandardRate kStandardRates[] = {
-    {50, B50},       {75, B75},         {110, B110},       {134, B134},     {150, B150},
-    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},   {1800, B1800},
-    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200}, {38400, B38400},
-    {57600, B57600}, {115200, B115200}, {230400, B230400},
-};
 
 EVaCommError cannotOpen(const QString &path, int errorNumber)
 {
@@ -81,13 +70,10 @@ void configureLine(int fd, qint32 rate, const CommPort::FlowControl &flow)
 
     if (rate <= 0)
         throw systemError(QStringLiteral("Error writing dcb"), EINVAL);
-    bool standard = false;
-    for (const StandardRate &r : kStandardRates) {
-        if (r.rate == rate) {
-            ::cfsetispeed(&tio, r.speed);
-            ::cfsetospeed(&tio, r.speed);
-            standard = true;
-        }
+    const std::optional<speed_t> standard = speedOf(rate);
+    if (standard) {
+        ::cfsetispeed(&tio, *standard);
+        ::cfsetospeed(&tio, *standard);
     }
     if (::tcsetattr(fd, TCSANOW, &tio) != 0)
         throw systemError(QStringLiteral("Error writing dcb"), errno);

@@ -42,8 +42,6 @@ constexpr qint64 kCopyOnWriteMargin = 4 * 1024 * 1024;
     throw std::runtime_error("Stream write error");
 }
 
-using Descriptor = FileDescriptor;
-
 // The new list beside the old one; gone again unless it took the old one's place.
 class TemporaryFile {
 public:
@@ -121,6 +119,17 @@ std::optional<QByteArray> readWhole(int fd, off_t size)
     return bytes;
 }
 
+// The whole list, encoded, written from the file's first byte on.
+bool writeFromStart(int fd, const TextPieces &pieces)
+{
+    off_t at = 0;
+    return encodeInBlocks(pieces, [&](const QByteArray &block) {
+        const bool ok = writeAt(fd, block, at);
+        at += off_t(block.size());
+        return ok;
+    });
+}
+
 // Extended attributes carry ACLs and labels; those this user may not set stay behind.
 void copyExtendedAttributes(int from, int to)
 {
@@ -163,14 +172,14 @@ void flushFolder(const QByteArray &file)
 {
     const qsizetype slash = file.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? file.left(slash) : QByteArray(slash == 0 ? "/" : ".");
-    Descriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
+    FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
         (void)::fsync(dir.get());
 }
 
 // The new list in a file of its own, renamed over the old one once it is whole on disk.
 // False where that cannot keep the file what it was; the old file is untouched then.
-bool replaceByRename(const QString &path, const Descriptor &old, const struct stat &status,
+bool replaceByRename(const QString &path, const FileDescriptor &old, const struct stat &status,
                      const TextPieces &pieces)
 {
     const QByteArray target = QFile::encodeName(QFileInfo(path).canonicalFilePath());
@@ -194,13 +203,8 @@ bool replaceByRename(const QString &path, const Descriptor &old, const struct st
     if (::fchmod(fresh.get(), status.st_mode & 07777) != 0)
         return false;
     copyExtendedAttributes(old.get(), fresh.get());
-    off_t at = 0;
-    const bool written = encodeInBlocks(pieces, [&](const QByteArray &block) {
-        const bool ok = writeAt(fresh.get(), block, at);
-        at += off_t(block.size());
-        return ok;
-    });
-    if (!written || ::fsync(fresh.get()) != 0 || !fresh.close() || !fresh.renameTo(target))
+    if (!writeFromStart(fresh.get(), pieces) || ::fsync(fresh.get()) != 0 || !fresh.close() ||
+        !fresh.renameTo(target))
         writeFailed();
     flushFolder(target);
     return true;
@@ -208,7 +212,7 @@ bool replaceByRename(const QString &path, const Descriptor &old, const struct st
 
 // Where the file must stay the same file: everything that can be known to fail is ruled out
 // before the first byte is written, and any failure after that puts the old text back.
-void rewriteInPlace(const QString &path, Descriptor &file, const struct stat &status,
+void rewriteInPlace(const QString &path, FileDescriptor &file, const struct stat &status,
                     const TextPieces &pieces)
 {
     off_t size = 0;
@@ -228,10 +232,10 @@ void rewriteInPlace(const QString &path, Descriptor &file, const struct stat &st
         writeFailed();
     // The file was opened for writing only; a file that may be written but not read (rare)
     // cannot be put back and is refused rather than risked.
-    const Descriptor reader(
+    const FileDescriptor reader(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     const std::optional<QByteArray> old =
-        reader.get() >= 0 ? readWhole(reader.get(), status.st_size) : std::nullopt;
+        reader.valid() ? readWhole(reader.get(), status.st_size) : std::nullopt;
     if (!old)
         writeFailed();
     const auto putBack = [&] {
@@ -250,13 +254,8 @@ void rewriteInPlace(const QString &path, Descriptor &file, const struct stat &st
             writeFailed();
         }
     }
-    off_t at = 0;
-    const bool written = encodeInBlocks(pieces, [&](const QByteArray &block) {
-        const bool ok = writeAt(file.get(), block, at);
-        at += off_t(block.size());
-        return ok;
-    });
-    if (!written || ::ftruncate(file.get(), size) != 0 || ::fsync(file.get()) != 0)
+    if (!writeFromStart(file.get(), pieces) || ::ftruncate(file.get(), size) != 0 ||
+        ::fsync(file.get()) != 0)
         putBack();
     if (!file.close())
         writeFailed();
@@ -274,9 +273,9 @@ void saveListFile(const QString &path, const TextPieces &pieces, int streamDeadl
     // Opening for writing first: a file the user may not write, a folder, an immutable file
     // or a pipe without a reader fail here, with the system's reason, as they always have.
     // Without O_NONBLOCK, opening a pipe that nobody reads would wait for a reader forever.
-    Descriptor file(::open(QFile::encodeName(path).constData(),
-                           O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
-    if (file.get() < 0)
+    FileDescriptor file(::open(QFile::encodeName(path).constData(),
+                               O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!file.valid())
         cannotCreate(path, errno);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)

@@ -1,6 +1,7 @@
 // vezora-scale: a scale on a pseudo-terminal, to try Vezora without one.
 #include "ByteEscapes.h"
 #include "ScaleSetup.h"
+#include "StandardRates.h"
 #include "SystemCalls.h"
 #include "WrongRate.h"
 
@@ -70,18 +71,6 @@ int usageError(const QString &problem)
     std::fprintf(stderr, "vezora-scale: %s\n'vezora-scale --help' seçenekleri gösterir.\n",
                  problem.toLocal8Bit().constData());
     return 2;
-}
-
-int rateOf(speed_t speed)
-{
-    static const std::pair<speed_t, int> rates[] = {
-        {B300, 300},     {B600, 600},       {B1200, 1200},    {B2400, 2400},
-        {B4800, 4800},   {B9600, 9600},     {B19200, 19200},  {B38400, 38400},
-        {B57600, 57600}, {B115200, 115200}, {B230400, 230400}};
-    for (const auto &[s, rate] : rates)
-        if (s == speed)
-            return rate;
-    return 0; // a custom rate: taken as the scale's own
 }
 
 void writeAll(int fd, const QByteArray &bytes)
@@ -311,6 +300,7 @@ int main(int argc, char *argv[])
             ++sent;
             termios port{};
             if (listening && ::tcgetattr(master, &port) == 0)
+                // A custom rate (0 here) is taken as the scale's own.
                 frame = receivedAt(frame, scale.baud, rateOf(::cfgetispeed(&port)));
             line.send(frame, now);
         }
