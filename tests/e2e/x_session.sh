@@ -66,6 +66,21 @@ if ! wm_up; then
 fi
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
 pids+=($!)
+# The launcher takes its name on the session bus a moment after it starts; a program that
+# asks before then runs without accessibility, and the suites that listen to it hear nothing.
+a11y_up() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+        >/dev/null 2>&1
+}
+for _ in $(seq 300); do
+    a11y_up && break
+    sleep 0.1
+done
+if ! a11y_up; then
+    echo "e2e: the accessibility bus did not start:" >&2
+    cat "$work/at-spi.log" >&2
+    exit 1
+fi
 
 unset QT_QPA_PLATFORM
 status=0
