@@ -34,7 +34,8 @@ for page in man1/Vezora.1.gz man1/vezora-scale.1.gz tr/man1/Vezora.1.gz tr/man1/
     man_text=$(MANWIDTH=80 man --warnings -l "$work/stage/share/man/$page" 2>&1 >/dev/null)
     [ -z "$man_text" ] || fail "the man page $page has warnings: $man_text"
 done
-MANPATH="$work/stage/share/man" man -L tr Vezora 2>/dev/null | grep -q 'ÇIKIŞ DURUMU' ||
+# As a Turkish reader's terminal shows it: under no locale man folds Ç and Ş to "?".
+LC_ALL=C.UTF-8 MANPATH="$work/stage/share/man" man -L tr Vezora 2>/dev/null | grep -q 'ÇIKIŞ DURUMU' ||
     fail "man -L tr Vezora does not show the Turkish page"
 appstreamcli validate --no-net "$work/stage/share/metainfo/io.github.vezora.Vezora.metainfo.xml" ||
     fail "appstreamcli does not accept the metainfo file"
