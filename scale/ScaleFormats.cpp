@@ -21,7 +21,7 @@ struct Unit {
 Unit unitOf(const IndicatorSettings &s, const QByteArray &own)
 {
     const QByteArray text = s.unit.value_or(own);
-    return {text, text.toLower() == "lb" ? 2.20462 : 1.0};
+    return {text, text.toLower() == "lb" ? 2.20462 : text == "g" ? 1000.0 : 1.0};
 }
 
 QByteArray endOf(const IndicatorSettings &s, const QByteArray &own)
@@ -138,6 +138,84 @@ QByteArray lfOnly(double kg, bool, const IndicatorSettings &s)
     return fixed(kg * unit.factor, 8, 3) + unit.text + endOf(s, "\n");
 }
 
+// The simplest continuous output of many indicators: the weight right-aligned, "kg", CR LF.
+QByteArray plain(double kg, bool, const IndicatorSettings &s)
+{
+    const Unit unit = unitOf(s, "kg");
+    return fixed(kg * unit.factor, 8, 3) + unit.text + endOf(s, "\r\n");
+}
+
+// Toledo-style continuous frame without status words or check byte: STX, the weight, CR.
+QByteArray stxCr(double kg, bool, const IndicatorSettings &s)
+{
+    const Unit unit = unitOf(s, "");
+    return "\x02" + fixed(kg * unit.factor, 8, 3) + unit.text + endOf(s, "\r");
+}
+
+// A frame wrapped in SOH, STX, ETX and EOT, as terminal and ticket protocols send it; the
+// frame marks are a third of its bytes.
+QByteArray framed(double kg, bool, const IndicatorSettings &s)
+{
+    const Unit unit = unitOf(s, "");
+    return "\x01\x02" + fixed(kg * unit.factor, 7, 3) + unit.text + "\x03\x04" + endOf(s, "\r");
+}
+
+// A laboratory balance that weighs in grams: sign, the weight with one decimal, a blank, "g".
+QByteArray grams(double kg, bool stable, const IndicatorSettings &s)
+{
+    const Unit unit = unitOf(s, "g");
+    return when(s.status && !stable, "?") + QByteArray(kg < 0 ? "-" : "+") +
+           fixed(std::fabs(kg) * unit.factor, 8, unit.text == "g" ? 1 : 3) + " " + unit.text +
+           endOf(s, "\r\n");
+}
+
+// Rice Lake-style stream: STX, sign, a 7-character weight, the unit letter K, the gross
+// flag G (N for net), a status blank or M, CR LF. "KG" here is no unit a menu can change.
+QByteArray riceLake(double kg, bool stable, const IndicatorSettings &)
+{
+    return "\x02" + QByteArray(kg < 0 ? "-" : " ") + fixed(std::fabs(kg), 7, 3) + "KG" +
+           QByteArray(stable ? " " : "M") + "\r\n";
+}
+
+quint16 modbusCrc(const QByteArray &bytes)
+{
+    quint16 crc = 0xffff;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? quint16((crc >> 1) ^ 0xa001) : quint16(crc >> 1);
+    }
+    return crc;
+}
+
+// An indicator's reply to a Modbus master reading two holding registers: the weight in
+// grams as a 32-bit number. What a scale in Modbus mode sends while another master polls it.
+QByteArray modbusReply(double kg)
+{
+    const auto grams = static_cast<qint32>(std::llround(kg * 1000));
+    QByteArray pdu("\x01\x03\x04", 3);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        pdu += char((grams >> shift) & 0xff);
+    return pdu;
+}
+
+QByteArray modbusRtu(double kg, bool, const IndicatorSettings &)
+{
+    const QByteArray pdu = modbusReply(kg);
+    const quint16 crc = modbusCrc(pdu);
+    return pdu + char(crc & 0xff) + char(crc >> 8);
+}
+
+// The same reply in Modbus ASCII: ":", the bytes in hex, the LRC, CR LF.
+QByteArray modbusAscii(double kg, bool, const IndicatorSettings &)
+{
+    const QByteArray pdu = modbusReply(kg);
+    int sum = 0;
+    for (const char c : pdu)
+        sum += static_cast<unsigned char>(c);
+    return ":" + (pdu + char((-sum) & 0xff)).toHex().toUpper() + "\r\n";
+}
+
 } // namespace
 
 const QList<ScaleFormat> &scaleFormats()
@@ -165,6 +243,23 @@ const QList<ScaleFormat> &scaleFormats()
          QStringLiteral("ST,GS,  2.720,lb CR LF, sürekli (Tiger TI-02-P, libre)"), 10, pounds},
         {QStringLiteral("lf-only"), QStringLiteral("   1.234 LF, birimsiz, yalnız LF ile"), 10,
          lfOnly},
+        {QStringLiteral("plain"), QStringLiteral("   1.234kg CR LF, sürekli, yalnız ağırlık"), 10,
+         plain},
+        {QStringLiteral("stx-cr"), QStringLiteral("STX    1.234 CR, birimsiz (Toledo tarzı)"), 10,
+         stxCr},
+        {QStringLiteral("framed"), QStringLiteral("SOH STX   1.234 ETX EOT CR, birimsiz"), 10,
+         framed},
+        {QStringLiteral("grams"), QStringLiteral("+  1234.0 g CR LF, gram (laboratuvar terazisi)"),
+         10, grams},
+        {QStringLiteral("rice-lake"),
+         QStringLiteral("STX   1.234KG CR LF: K birim, G brüt işareti (Rice Lake tarzı, sabit)"),
+         10, riceLake, true},
+        {QStringLiteral("modbus-rtu"),
+         QStringLiteral("Modbus RTU yanıtı, ağırlık gram olarak 32 bit (Modbus modu)"), 10,
+         modbusRtu, true},
+        {QStringLiteral("modbus-ascii"),
+         QStringLiteral(":010304...LRC CR LF, Modbus ASCII yanıtı (Modbus modu)"), 10, modbusAscii,
+         true},
     };
     return formats;
 }

@@ -25,6 +25,8 @@ struct ScaleFormat {
     QString description;    // one line, for --list
     double framesPerSecond; // continuous output, or a print button pressed now and then
     QByteArray (*frame)(double kilograms, bool stable, const IndicatorSettings &settings);
+    // A protocol whose fields no menu turns off: the operator can only pick another output.
+    bool fixed = false;
 };
 
 const QList<ScaleFormat> &scaleFormats();

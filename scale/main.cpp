@@ -282,8 +282,9 @@ int main(int argc, char *argv[])
             break;
         watchPort();
         // The scale sends whether anyone listens or not; a program that opens the port
-        // hears it from wherever the line then is, often the middle of a frame.
-        const bool listening = openedAt >= 0 && now - openedAt >= 0.05;
+        // hears it from wherever the line then is, often the middle of a frame. An answer to
+        // a request starts after the request, so all of it is heard.
+        const bool listening = openedAt >= 0 && (request || now - openedAt >= 0.05);
         for (const Chunk &chunk : line.takeBefore(now))
             if (listening)
                 writeAll(master, chunk.bytes);
