@@ -5,11 +5,13 @@
 #include "Diagnosis.h"
 #include "ExceptionGuard.h"
 #include "FormatSettings.h"
+#include "Judgement.h"
 #include "NumberText.h"
 #include "PortName.h"
 #include "RateScan.h"
 #include "ReadingPipeline.h"
 #include "ShownText.h"
+#include "SystemAdvice.h"
 #include "TimeStamp.h"
 
 #include <QCoreApplication>
@@ -66,6 +68,51 @@ struct Listened {
     QJsonArray readings;
 };
 
+// Why a reading does not count, or counts as not compatible, for the operator.
+QString notCountedWords(ReadingCount count)
+{
+    switch (count) {
+    case ReadingCount::Counted:
+        break;
+    case ReadingCount::First:
+        return QStringLiteral("ilk okuma, karara sayılmadı");
+    case ReadingCount::Motion:
+        return QStringLiteral("tartım sürerken, karara sayılmadı");
+    case ReadingCount::JoinedLate:
+        return QStringLiteral("iki veri paketinin parçaları, bilgisayar geç okudu; karara "
+                              "sayılmadı");
+    case ReadingCount::JoinedByLine:
+        return QStringLiteral("iki veri paketinin parçaları, hat toplu iletiyor; uyumsuz sayıldı");
+    }
+    return {};
+}
+
+// What a listed reading is, beside the window's verdict on its number.
+QString judgedWords(const Judgement &judged, ReadingCount count)
+{
+    const QString window = judged.compatible ? compatibleText() : QStringLiteral("uyumsuz");
+    return count == ReadingCount::Counted
+               ? window
+               : QStringLiteral("%1 (%2)").arg(window, notCountedWords(count));
+}
+
+QJsonObject readingJson(const QString &stamp, const HeardReading &heard, const QString &number,
+                        ReadingCount count)
+{
+    const Judgement &judged = heard.judged;
+    QJsonObject out{
+        {QStringLiteral("time"), stamp},
+        {QStringLiteral("reading"), heard.reading},
+        {QStringLiteral("cleaned"), judged.cleanedText},
+        {QStringLiteral("number"), number},
+        {QStringLiteral("windowCompatible"), judged.compatible},
+        {QStringLiteral("compatible"), count == ReadingCount::Counted && judged.compatible},
+        {QStringLiteral("counted"), isCounted(count)}};
+    if (count != ReadingCount::Counted)
+        out.insert(QStringLiteral("why"), reasonCode(count));
+    return out;
+}
+
 // Opens the port at a rate; a failure is kept as the check's own and nothing is open.
 bool open(CheckApplication &app, CommPort &port, const CheckOptions &options, qint32 baud)
 {
@@ -92,24 +139,22 @@ std::optional<Listened> listen(CheckApplication &app, CommPort &port, const Chec
         const std::optional<HeardReading> heard = pipeline.receive(port.ReadText(), settings);
         if (!heard)
             return;
+        if (options.readings > 0 && pipeline.seen().steady >= options.readings)
+            app.exit(0);
         const bool reported = result.readings.size() < kReadingsInReport;
         if (!reported && !printReadings)
             return;
         const Judgement &judged = heard->judged;
+        const ReadingCount count = heard->count;
         const QString stamp = stamps(localNow(), settings);
         const QString number = formatNumber(judged.value, 3, Decimals::Exactly, settings);
         if (reported)
-            result.readings.append(QJsonObject{{QStringLiteral("time"), stamp},
-                                               {QStringLiteral("reading"), heard->reading},
-                                               {QStringLiteral("cleaned"), judged.cleanedText},
-                                               {QStringLiteral("number"), number},
-                                               {QStringLiteral("compatible"), judged.compatible}});
+            result.readings.append(readingJson(stamp, *heard, number, count));
         if (printReadings)
             print(stdout, QStringLiteral("%1  \"%2\"  ->  \"%3\"  %4  %5\n")
                               .arg(stamp, shownPart(heard->reading, kShownCharacters),
                                    shownPart(judged.trimmed, kShownCharacters), number,
-                                   judged.compatible ? QStringLiteral("Programa Uyumludur.")
-                                                     : QStringLiteral("uyumsuz")));
+                                   judgedWords(judged, count)));
     });
     QTimer request;
     if (options.send) {
@@ -151,12 +196,15 @@ QJsonObject countsJson(const LineObserver &seen)
 {
     return {{QStringLiteral("bytes"), seen.bytes},
             {QStringLiteral("chunks"), seen.chunks},
+            {QStringLiteral("longChunks"), seen.longChunks},
+            {QStringLiteral("lineBatches"), seen.lineBatches()},
             {QStringLiteral("readingCount"), seen.readings},
             {QStringLiteral("firstReading"),
              QJsonObject{{QStringLiteral("reading"), seen.firstReading},
                          {QStringLiteral("compatible"), seen.firstCompatible}}},
             {QStringLiteral("motionCount"), seen.motion},
             {QStringLiteral("steadyCount"), seen.steady},
+            {QStringLiteral("joinedLateCount"), seen.joinedLate},
             {QStringLiteral("compatibleCount"), seen.steadyCompatible}};
 }
 
@@ -202,8 +250,8 @@ int checkOne(CheckApplication &app, const CheckOptions &options)
     if (!heard)
         return fail(app, options);
     const LineObserver &seen = heard->seen;
-    const Diagnosis diagnosis = diagnose(
-        seen, {FormatSettings::current(), options.baud, latencyTimerOf(devicePath(options.port))});
+    const Diagnosis diagnosis =
+        diagnose(seen, lineContextFor(devicePath(options.port), options.baud));
     if (options.json) {
         QJsonObject report = countsJson(seen);
         report.insert(QStringLiteral("port"), options.port);
@@ -259,7 +307,7 @@ int scan(CheckApplication &app, const CheckOptions &options)
         if (g_signal)
             break;
     }
-    const ScanResult result = judgeScan(heard, FormatSettings::current(), latencyTimerOf(device));
+    const ScanResult result = judgeScan(heard, lineContextFor(device, options.baud));
     if (options.json) {
         QJsonObject report{{QStringLiteral("port"), options.port},
                            {QStringLiteral("rates"), rates}};

@@ -9,8 +9,8 @@ namespace {
 
 const QString kUsage = QStringLiteral(
     "Kullanım: Vezora [--port AD] [--baud HIZ]\n"
-    "         Vezora --check PORT [--baud HIZ] [--seconds N] [--json] [--scan]\n"
-    "                [--send İSTEK [--every SANİYE]]\n"
+    "         Vezora --check PORT [--baud HIZ] [--seconds N] [--readings N] [--json]\n"
+    "                [--scan] [--send İSTEK [--every SANİYE]]\n"
     "Bir terazinin seri hattan gönderdiği okumaları gösterir ve tartım programına uyumlu olup\n"
     "olmadıklarını söyler.\n"
     "\n"
@@ -19,11 +19,14 @@ const QString kUsage = QStringLiteral(
     "  --baud HIZ     baud hızı kutusuna HIZ yazılır (9600, 19200, ...)\n"
     "  --check PORT   pencere açmadan PORT'u dinler, her okumayı pencerenin kurallarıyla\n"
     "                 değerlendirir, sonunda bir özet, bir sonuç ve tanı yazar. İlk okuma\n"
-    "                 ayrı sayılır (port bir çerçevenin ortasında açılmış olabilir). Çıkış\n"
-    "                 durumu: okumalar uyumluysa 0, hiçbiri değilse 1, hata olursa 2, yalnız\n"
-    "                 bir kısmı uyumluysa 3; Ctrl+C, SIGTERM ya da SIGHUP dinlemeyi erken\n"
-    "                 bitirir, rapor yine yazılır, durum 130, 143 ya da 129 olur\n"
+    "                 ayrı sayılır (port bir veri paketinin ortasında açılmış olabilir);\n"
+    "                 uyumlu demek için en az 3 okuma gerekir. Çıkış durumu: okumalar\n"
+    "                 uyumluysa 0, hiçbiri değilse 1, hata olursa 2, yalnız bir kısmı\n"
+    "                 uyumluysa 3, karar için yeterli okuma gelmediyse 4; Ctrl+C, SIGTERM ya\n"
+    "                 da SIGHUP dinlemeyi erken bitirir, rapor yine yazılır, durum 130, 143\n"
+    "                 ya da 129 olur\n"
     "  --seconds N    --check ile dinleme süresi (varsayılan 5 saniye; 0.5 gibi kesirli de olur)\n"
+    "  --readings N   --check ile N okuma karara sayılınca, süre dolmadan da bitirir\n"
     "  --json         --check ile sonucu betikler için JSON olarak yazar\n"
     "  --scan         --check ile 1200'den 115200'e yaygın baud hızlarını sırayla dener\n"
     "  --send İSTEK   --check ile yalnız istenince gönderen indikatöre İSTEK'i gönderir:\n"
@@ -71,7 +74,8 @@ CommandLine readCommandLine(const QStringList &arguments)
         if (argument == u"-v" || argument == u"--version")
             return exitWith(0, QStringLiteral("Vezora " VEZORA_VERSION "\n"));
         if (argument == u"--port" || argument == u"--baud" || argument == u"--check" ||
-            argument == u"--seconds" || argument == u"--send" || argument == u"--every") {
+            argument == u"--seconds" || argument == u"--send" || argument == u"--every" ||
+            argument == u"--readings") {
             if (i + 1 >= arguments.size())
                 return misuse(argument + QStringLiteral(" bir değer ister"));
             const QString value = arguments.at(++i);
@@ -81,29 +85,35 @@ CommandLine readCommandLine(const QStringList &arguments)
                 result.baud = value;
             } else if (argument == u"--check") {
                 result.action = CommandLine::Action::Check;
-                result.checkPort = value;
+                result.check.port = value;
             } else if (argument == u"--send") {
-                result.send = bytesFromEscapes(value);
-                if (!result.send || result.send->isEmpty())
+                result.check.send = bytesFromEscapes(value);
+                if (!result.check.send || result.check.send->isEmpty())
                     return misuse(QStringLiteral("--send boş olmayan bir istek ister; kaçışlar: "
                                                  "\\r \\n \\t \\\\ \\xHH"));
             } else if (argument == u"--every") {
                 bool ok = false;
-                result.every = value.toDouble(&ok);
-                if (!ok || !(result.every >= 0.05 && result.every <= 3600))
+                result.check.every = value.toDouble(&ok);
+                if (!ok || !(result.check.every >= 0.05 && result.check.every <= 3600))
                     return misuse(
                         QStringLiteral("--every 0.05 ile 3600 arasında bir saniye ister"));
+            } else if (argument == u"--readings") {
+                bool ok = false;
+                result.check.readings = value.toLongLong(&ok);
+                if (!ok || result.check.readings < 1 || result.check.readings > 1'000'000'000)
+                    return misuse(
+                        QStringLiteral("--readings 1 ya da daha büyük bir tam sayı ister"));
             } else {
                 bool ok = false;
-                result.seconds = value.toDouble(&ok);
-                if (!ok || !(result.seconds >= 0.1 && result.seconds <= 86400))
+                result.check.seconds = value.toDouble(&ok);
+                if (!ok || !(result.check.seconds >= 0.1 && result.check.seconds <= 86400))
                     return misuse(
                         QStringLiteral("--seconds 0.1 ile 86400 arasında bir saniye ister"));
             }
             continue;
         }
         if (argument == u"--json" || argument == u"--scan") {
-            (argument == u"--json" ? result.json : result.scan) = true;
+            (argument == u"--json" ? result.check.json : result.check.scan) = true;
             continue;
         }
         const QString name = argument.startsWith(u'-')
@@ -118,19 +128,20 @@ CommandLine readCommandLine(const QStringList &arguments)
         return misuse(QStringLiteral("bilinmeyen seçenek: ") + argument);
     }
     if (result.action != CommandLine::Action::Check &&
-        (result.json || result.scan || result.send ||
+        (result.check.json || result.check.scan || result.check.send ||
          arguments.contains(QStringLiteral("--seconds")) ||
-         arguments.contains(QStringLiteral("--every"))))
-        return misuse(QStringLiteral(
-            "--seconds, --json, --scan, --send ve --every yalnız --check ile kullanılır"));
-    if (arguments.contains(QStringLiteral("--every")) && !result.send)
+         arguments.contains(QStringLiteral("--every")) ||
+         arguments.contains(QStringLiteral("--readings"))))
+        return misuse(QStringLiteral("--seconds, --readings, --json, --scan, --send ve --every "
+                                     "yalnız --check ile kullanılır"));
+    if (arguments.contains(QStringLiteral("--every")) && !result.check.send)
         return misuse(QStringLiteral("--every yalnız --send ile kullanılır"));
     if (result.action == CommandLine::Action::Check && result.baud) {
         // The window takes what the rate box holds as its rules say; a command line refuses
         // what it cannot read.
         bool ok = false;
-        result.checkBaud = result.baud->toInt(&ok);
-        if (!ok || result.checkBaud < 50 || result.checkBaud > 4000000)
+        result.check.baud = result.baud->toInt(&ok);
+        if (!ok || result.check.baud < 50 || result.check.baud > 4000000)
             return misuse(QStringLiteral("--baud 50 ile 4000000 arasında bir tam sayı ister"));
     }
     if (result.action == CommandLine::Action::Check && result.port)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Check.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,14 +19,7 @@ struct CommandLine {
     QString output; // printed before exiting: to standard output when exitCode is 0
     std::optional<QString> port;
     std::optional<QString> baud;
-    // --check PORT and its options
-    QString checkPort;
-    double seconds = 5;
-    bool json = false;
-    bool scan = false;
-    std::optional<QByteArray> send;
-    double every = 0.5;
-    qint32 checkBaud = 9600;
+    CheckOptions check; // --check PORT and its options
 };
 
 // Reads the arguments after the program name. The toolkit's own single-dash options

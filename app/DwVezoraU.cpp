@@ -16,6 +16,7 @@
 #include "PortName.h"
 #include "RepaintThrottle.h"
 #include "SerialPorts.h"
+#include "SystemAdvice.h"
 #include "ShownText.h"
 #include "TimeStamp.h"
 #include "WindowFonts.h"
@@ -287,7 +288,7 @@ void TDwVezora::VeriTemizle(const QString &Deger)
         lblMemo3->setCaption(captionOf(judged.trimmed));
         JvCalcEdit1->setValue(judged.number);
         if (JvCalcEdit1->value() > 0)
-            verdict = QStringLiteral("Programa Uyumludur.");
+            verdict = compatibleText();
     }
     lblUyum->setText(verdict);
     QCoreApplication::processEvents();
@@ -296,8 +297,7 @@ void TDwVezora::VeriTemizle(const QString &Deger)
 QString TDwVezora::diagnosisReport() const
 {
     const Diagnosis diagnosis =
-        diagnose(GenelDeger.seen(),
-                 {FormatSettings::current(), m_seenBaud, latencyTimerOf(devicePath(m_seenPort))});
+        diagnose(GenelDeger.seen(), lineContextFor(devicePath(m_seenPort), m_seenBaud));
     QString text = summaryOf(GenelDeger.seen()) + QStringLiteral("\n\n") +
                    verdictText(diagnosis.verdict) + QStringLiteral("\n\n");
     for (const Finding &finding : diagnosis.findings)

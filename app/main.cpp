@@ -18,17 +18,8 @@ int main(int argc, char *argv[])
                    commandLine.exitCode == 0 ? stdout : stderr);
         return commandLine.exitCode;
     }
-    if (commandLine.action == CommandLine::Action::Check) {
-        CheckOptions options;
-        options.port = commandLine.checkPort;
-        options.baud = commandLine.checkBaud;
-        options.seconds = commandLine.seconds;
-        options.json = commandLine.json;
-        options.scan = commandLine.scan;
-        options.send = commandLine.send;
-        options.every = commandLine.every;
-        return runCheck(argc, argv, options);
-    }
+    if (commandLine.action == CommandLine::Action::Check)
+        return runCheck(argc, argv, commandLine.check);
     if (!displayAvailable()) {
         std::fputs("Vezora: pencereyi gösterecek bir ekran yok (DISPLAY tanımlı değil).\n", stderr);
         return 1;

@@ -1,15 +1,13 @@
 #include "Diagnosis.h"
 
+#include "Judgement.h"
+#include "RateScan.h"
 #include "ShownText.h"
 
-#include <QFileInfo>
-#include <QRegularExpression>
+#include <QLocale>
 #include <QStringList>
 
 namespace {
-
-const QString kGenericLatencyTimer =
-    QStringLiteral("/sys/bus/usb-serial/devices/ttyUSB0/latency_timer");
 
 QString percent(qint64 part, qint64 whole)
 {
@@ -63,21 +61,58 @@ QList<qint32> ratesToTry(qint32 inUse)
     return rates;
 }
 
-} // namespace
-
-QString latencyTimerOf(const QString &device)
+// An indicator in Modbus mode answers a master's questions; no menu setting of the program
+// can read that.
+bool modbus(const LineObserver &seen)
 {
-    static const QRegularExpression usbSerial(QStringLiteral("^ttyUSB\\d+$"));
-    const QString name = QFileInfo(QFileInfo(device).canonicalFilePath()).fileName();
-    if (!usbSerial.match(name).hasMatch())
-        return {};
-    return QStringLiteral("/sys/bus/usb-serial/devices/%1/latency_timer").arg(name);
+    return seen.modbusRtuFrames >= 2 || seen.modbusAsciiFrames >= 2;
 }
 
-const QList<qint32> &commonRates()
+bool wrongBaud(const LineObserver &seen)
 {
-    static const QList<qint32> rates = {9600, 19200, 4800, 2400, 38400, 57600, 115200, 1200};
-    return rates;
+    return seen.unprintable * 4 > seen.bytes || seen.nuls * 20 > seen.bytes;
+}
+
+bool sevenBitParity(const LineObserver &seen)
+{
+    return seen.bytes >= 16 && seen.highBit * 10 >= seen.bytes &&
+           seen.printableAs7Bit * 10 >= seen.bytes * 9 && seen.bit7LooksLikeParity();
+}
+
+// Frames end in CR, yet most CRs complete nothing: the line hands them over with other bytes,
+// never alone.
+bool framesRarelyEnd(const LineObserver &seen)
+{
+    return seen.lineBatches() && seen.carriageReturns >= 2 * kFewestToDecide &&
+           seen.readings * 2 < seen.carriageReturns;
+}
+
+// Some bytes can already tell that no reading will ever be compatible, without waiting for
+// three: a line that never completes a reading, or bytes that are not the program's text.
+bool bytesTellWhy(const LineObserver &seen)
+{
+    constexpr qint64 kBytesOfSeveralFrames = 64;
+    if (seen.bytes < kBytesOfSeveralFrames)
+        return false;
+    return seen.readings == 0 || framesRarelyEnd(seen) || modbus(seen) || sevenBitParity(seen) ||
+           wrongBaud(seen);
+}
+
+Verdict verdictOn(const LineObserver &seen)
+{
+    if (seen.steady >= kFewestToDecide) {
+        if (seen.steadyCompatible == seen.steady)
+            return Verdict::Compatible;
+        return seen.steadyCompatible > 0 ? Verdict::Partly : Verdict::NotCompatible;
+    }
+    return bytesTellWhy(seen) ? Verdict::NotCompatible : Verdict::Undecided;
+}
+
+} // namespace
+
+QString decimalFigure(double value, int decimals)
+{
+    return QLocale(QLocale::Turkish, QLocale::Turkey).toString(value, 'f', decimals);
 }
 
 namespace {
@@ -99,9 +134,22 @@ const VerdictWords &wordsOf(Verdict verdict)
         3};
     static const VerdictWords notCompatible{
         "not-compatible", "Uyumsuz: indikatörün okumaları programa uyumlu değil.", 1};
-    return verdict == Verdict::Compatible ? compatible
-           : verdict == Verdict::Partly   ? partly
-                                          : notCompatible;
+    static const VerdictWords undecided{
+        "undecided",
+        "Karar verilemedi: karar için yeterli okuma gelmedi; daha uzun dinleyin ya da "
+        "indikatörden okuma isteyin.",
+        4};
+    switch (verdict) {
+    case Verdict::Compatible:
+        return compatible;
+    case Verdict::Partly:
+        return partly;
+    case Verdict::NotCompatible:
+        return notCompatible;
+    case Verdict::Undecided:
+        break;
+    }
+    return undecided;
 }
 
 } // namespace
@@ -123,15 +171,19 @@ int exitStatusOf(Verdict verdict)
 
 QString summaryOf(const LineObserver &seen)
 {
-    QString apart;
+    QStringList apart;
     if (seen.readings > 0)
-        apart = seen.motion > 0
-                    ? QStringLiteral(" (ilki ayrı; %1 tanesi tartım sürerken)").arg(seen.motion)
-                    : QStringLiteral(" (ilki ayrı)");
+        apart << QStringLiteral("ilki ayrı");
+    if (seen.motion > 0)
+        apart << QStringLiteral("%1 tanesi tartım sürerken").arg(seen.motion);
+    if (seen.joinedLate > 0)
+        apart << QStringLiteral("%1 tanesi geç okunduğu için birleşmiş").arg(seen.joinedLate);
+    const QString aside =
+        apart.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(apart.join(QStringLiteral("; ")));
     return QStringLiteral("Bayt: %1. Okuma: %2%3. Uyumlu okuma: %4 / %5.")
         .arg(seen.bytes)
         .arg(seen.readings)
-        .arg(apart)
+        .arg(aside)
         .arg(seen.steadyCompatible)
         .arg(seen.steady);
 }
@@ -143,7 +195,13 @@ struct Facts {
     const LineContext &context;
     Verdict verdict;
 
-    bool problem() const { return verdict != Verdict::Compatible; }
+    // Something stands in the way: in the verdict, or, too early for one, in what came.
+    bool problem() const
+    {
+        if (verdict == Verdict::Undecided)
+            return seen.steady > seen.steadyCompatible || (seen.bytes > 0 && seen.readings == 0);
+        return verdict != Verdict::Compatible;
+    }
     QString example() const
     {
         return seen.lastNumberText.isEmpty()
@@ -153,6 +211,15 @@ struct Facts {
     QString shape() const
     {
         return QStringLiteral("Son gelenler: %1").arg(shapeOf(seen.lastBytes));
+    }
+    QString averageChunk() const
+    {
+        return decimalFigure(double(seen.bytes) / double(std::max<qint64>(1, seen.chunks)));
+    }
+    // A sentence of the system's own words, or nothing.
+    static QString sentence(const QString &text)
+    {
+        return text.isEmpty() ? QString() : QStringLiteral(" ") + text;
     }
 };
 
@@ -165,29 +232,29 @@ struct Rule {
     QStringList outranks;
 };
 
-const QStringList kReadingRules = {QStringLiteral("upper-case-unit"),
-                                   QStringLiteral("pound-unit"),
-                                   QStringLiteral("batched"),
-                                   QStringLiteral("joined"),
-                                   QStringLiteral("lf-only"),
-                                   QStringLiteral("no-terminator"),
-                                   QStringLiteral("letters-left"),
-                                   QStringLiteral("punctuation"),
-                                   QStringLiteral("check-byte"),
-                                   QStringLiteral("weight-and-tare"),
-                                   QStringLiteral("empty-readings"),
-                                   QStringLiteral("zero-in-block"),
-                                   QStringLiteral("decimal-mark"),
-                                   QStringLiteral("negative"),
-                                   QStringLiteral("zero"),
-                                   QStringLiteral("motion"),
-                                   QStringLiteral("first-reading"),
-                                   QStringLiteral("too-few"),
-                                   QStringLiteral("not-a-number")};
+const QStringList kReadingRules = {
+    QStringLiteral("upper-case-unit"), QStringLiteral("pound-unit"),
+    QStringLiteral("other-unit"),      QStringLiteral("batched"),
+    QStringLiteral("joined"),          QStringLiteral("lf-only"),
+    QStringLiteral("no-terminator"),   QStringLiteral("letters-left"),
+    QStringLiteral("punctuation"),     QStringLiteral("check-byte"),
+    QStringLiteral("weight-and-tare"), QStringLiteral("empty-readings"),
+    QStringLiteral("zero-in-block"),   QStringLiteral("decimal-mark"),
+    QStringLiteral("negative"),        QStringLiteral("zero"),
+    QStringLiteral("motion"),          QStringLiteral("first-reading"),
+    QStringLiteral("too-few"),         QStringLiteral("not-a-number")};
 
 const QString kRequests = QStringLiteral(
     "\"SI\\r\\n\" (Mettler Toledo MT-SICS), \"IP\\r\\n\" (Ohaus), \"READ\\r\\n\" (Dini Argeo), "
     "\"P\", \"W\\r\\n\" ya da \"\\x05\" (ENQ)");
+
+// Fields that an indicator's menu can turn off on some models and not on others: the honest
+// advice names both ways out.
+const QString kFixedFormat = QStringLiteral(
+    " İndikatörün menüsünde bu alanları kapatan bir ayar yoksa (SMA, MT-SICS, SysTec gibi sabit "
+    "biçimli protokoller, komut yankısı, kantar fişi), bu çıktı biçimi programı besleyemez: "
+    "indikatörün seri çıkışını yalnız ağırlığı ve \"kg\" birimini gönderen sürekli gönderme ya da "
+    "yazdırma moduna alın.");
 
 const QList<Rule> &rules()
 {
@@ -202,14 +269,23 @@ const QList<Rule> &rules()
                         "istekler: %1.")
                  .arg(kRequests);
          },
+         kReadingRules + QStringList{QStringLiteral("wrong-baud"),
+                                     QStringLiteral("seven-bit-parity"), QStringLiteral("modbus")}},
+        // Modbus replies are binary, or hex digits that look like a long number: neither a
+        // wrong rate nor a tare.
+        {"modbus", [](const Facts &f) { return modbus(f.seen); },
+         [](const Facts &f) {
+             return QStringLiteral(
+                        "Gelenler Modbus %1 yanıtları: indikatörün seri portu Modbus modunda ve "
+                        "yalnız bir Modbus ana cihazının sorularına yanıt veriyor; program Modbus "
+                        "konuşmaz. Baud hızı doğru. İndikatörde seri portun çalışma modunu sürekli "
+                        "gönderme ya da yazdırma yapın, birim \"kg\" olsun.")
+                 .arg(f.seen.modbusRtuFrames >= f.seen.modbusAsciiFrames ? QStringLiteral("RTU")
+                                                                         : QStringLiteral("ASCII"));
+         },
          kReadingRules +
              QStringList{QStringLiteral("wrong-baud"), QStringLiteral("seven-bit-parity")}},
-        {"seven-bit-parity",
-         [](const Facts &f) {
-             const LineObserver &s = f.seen;
-             return s.bytes >= 16 && s.highBit * 10 >= s.bytes &&
-                    s.printableAs7Bit * 10 >= s.bytes * 9 && s.bit7LooksLikeParity();
-         },
+        {"seven-bit-parity", [](const Facts &f) { return sevenBitParity(f.seen); },
          [](const Facts &f) {
              const bool even = f.seen.evenParity * 2 >= f.seen.bytes;
              return QStringLiteral(
@@ -225,10 +301,7 @@ const QList<Rule> &rules()
          kReadingRules + QStringList{QStringLiteral("wrong-baud")}},
         // A receiver on the wrong rate turns every frame into bytes above 0x7F, and the breaks
         // it reads as NULs.
-        {"wrong-baud",
-         [](const Facts &f) {
-             return f.seen.unprintable * 4 > f.seen.bytes || f.seen.nuls * 20 > f.seen.bytes;
-         },
+        {"wrong-baud", [](const Facts &f) { return wrongBaud(f.seen); },
          [](const Facts &f) {
              QStringList rates;
              for (qint32 rate : ratesToTry(f.context.baud))
@@ -245,14 +318,18 @@ const QList<Rule> &rules()
          },
          kReadingRules},
         // A unit the rules do not know: readings end only on a lone CR, if at all, and the
-        // unit stays in the number.
+        // unit stays in the number. Some formats' "KG" is the unit letter K and the gross
+        // flag G, which no setting turns into "kg".
         {"upper-case-unit",
          [](const Facts &f) { return f.problem() && f.seen.lowerKg == 0 && f.seen.upperKg > 0; },
          [](const Facts &f) {
              return QStringLiteral(
                         "Birim büyük harfle \"KG\" geliyor; program okumanın bittiğini küçük "
                         "harfle \"kg\" ya da tek başına gelen bir CR ile anlar ve yalnız \"kg\" "
-                        "birimini siler. İndikatörde birimi \"kg\" yazacak biçimde ayarlayın. %1")
+                        "birimini siler. İndikatörde birimi küçük harfle \"kg\" yazacak biçimde "
+                        "ayarlayın. Bu biçimde \"K\" birim, \"G\" brüt işaretiyse (Rice Lake "
+                        "gibi, net ağırlıkta \"KN\") hiçbir ayar onu \"kg\" yapmaz: indikatörü "
+                        "\"kg\" gönderen başka bir çıktı biçimine alın. %1")
                  .arg(f.shape());
          },
          {QStringLiteral("lf-only"), QStringLiteral("no-terminator")}},
@@ -264,29 +341,37 @@ const QList<Rule> &rules()
                  .arg(f.shape());
          },
          {QStringLiteral("lf-only"), QStringLiteral("no-terminator")}},
+        {"other-unit",
+         [](const Facts &f) {
+             const LineObserver &s = f.seen;
+             return f.problem() && s.lowerKg == 0 && s.upperKg == 0 && s.pounds == 0 && s.units > 0;
+         },
+         [](const Facts &f) {
+             return QStringLiteral(
+                        "Ağırlık \"%1\" birimiyle geliyor; program yalnız \"kg\" birimini siler "
+                        "ve okumanın bittiğini \"kg\" ile anlar. İndikatörün birimini kilogram "
+                        "(kg) yapın.%2")
+                 .arg(f.seen.unitSeen, f.example());
+         },
+         {}},
         // A USB adapter hands over what its timer collected; the chunk after "kg" then holds
         // the start of the next frame, and a lone CR never comes alone.
         {"batched",
          [](const Facts &f) {
              const LineObserver &s = f.seen;
-             return f.problem() && s.batchedChunks * 2 > s.chunks &&
-                    (s.joined > 0 || s.crossed > 0 || (s.readings == 0 && s.carriageReturns > 0));
+             return f.problem() && s.lineBatches() &&
+                    (s.joined > 0 || s.crossed > 0 || framesRarelyEnd(s) ||
+                     (s.readings == 0 && s.carriageReturns > 0));
          },
          [](const Facts &f) {
-             const QString timer =
-                 f.context.latencyTimer.isEmpty() ? kGenericLatencyTimer : f.context.latencyTimer;
              return QStringLiteral(
                         "Baytlar bilgisayara tek tek değil, toplu halde geliyor (parça başına "
                         "ortalama %1 bayt), bu yüzden okumalar birbirine karışıyor: program "
-                        "okumayı \"kg\"den sonra gelen ilk parçayla ya da tek başına gelen bir "
+                        "okumayı \"kg\"dan sonra gelen ilk parçayla ya da tek başına gelen bir "
                         "CR ile bitirir. USB seri çeviricinin gecikme zamanlayıcısını (latency "
-                        "timer) 1 ms yapın: Linux'ta kök olarak echo 1 > %2, Windows'ta Aygıt "
-                        "Yöneticisi'nde portun Gelişmiş ayarlarında. Bir ağ köprüsü ya da "
-                        "çevirici satırları topluyorsa onu bayt bayt iletecek biçimde ayarlayın.")
-                 .arg(QString::number(double(f.seen.bytes) /
-                                          double(std::max<qint64>(1, f.seen.chunks)),
-                                      'f', 1),
-                      timer);
+                        "timer) 1 ms yapın.%2 Bir ağ köprüsü ya da çevirici satırları topluyorsa "
+                        "onu bayt bayt iletecek biçimde ayarlayın.")
+                 .arg(f.averageChunk(), Facts::sentence(f.context.latencyTimerAdvice));
          },
          // Cut at random places, the characters around a number are pieces of frames.
          {QStringLiteral("joined"), QStringLiteral("no-terminator"), QStringLiteral("not-a-number"),
@@ -294,11 +379,17 @@ const QList<Rule> &rules()
         {"joined",
          [](const Facts &f) { return f.problem() && f.seen.joined > 0; },
          [](const Facts &f) {
+             const QString fix =
+                 f.seen.lowerKg > 0
+                     ? QStringLiteral("İndikatörün satır sonunu (CR LF) \"kg\"dan hemen sonra "
+                                      "gelecek biçimde ayarlayın.")
+                     : QStringLiteral("İndikatörün her okumayı tek başına bir CR ile "
+                                      "bitirmesini sağlayın.");
              return QStringLiteral(
-                        "Bir okumada iki çerçevenin parçaları var%1: program okumayı \"kg\"den "
-                        "sonra gelen ilk parçayla bitirir. İndikatörün satır sonunu \"kg\"den "
-                        "hemen sonra gelecek biçimde ayarlayın.")
-                 .arg(f.example());
+                        "Bir okumada iki veri paketinin parçaları var%1: program okumayı "
+                        "\"kg\"dan sonra gelen ilk parçayla ya da tek başına gelen bir CR ile "
+                        "bitirir. %2")
+                 .arg(f.example(), fix);
          },
          {}},
         {"lf-only",
@@ -316,7 +407,7 @@ const QList<Rule> &rules()
          },
          {QStringLiteral("no-terminator")}},
         {"no-terminator",
-         [](const Facts &f) { return f.seen.readings == 0; },
+         [](const Facts &f) { return f.seen.bytes > 0 && f.seen.readings == 0; },
          [](const Facts &f) {
              return QStringLiteral(
                         "Veri geliyor ama hiçbir okuma tamamlanmadı: \"kg\" yok ve CR tek başına "
@@ -332,8 +423,8 @@ const QList<Rule> &rules()
                         "Temizlikten sonra sayının yanında şu karakterler kalıyor: %1%2. Program "
                         "yalnız birimi (kg), S ve U durum harflerini, boşlukları ve \"+\", \"!\", "
                         "\"`\" işaretlerini siler. İndikatörü durum ve tür bilgisi (ST, GS, NT, "
-                        "G, N, durum baytları) göndermeyecek biçimde ayarlayın.")
-                 .arg(quotedList(f.seen.statusCharacters), f.example());
+                        "G, N, durum baytları) göndermeyecek biçimde ayarlayın.%3")
+                 .arg(quotedList(f.seen.statusCharacters), f.example(), kFixedFormat);
          },
          {}},
         {"punctuation",
@@ -350,7 +441,7 @@ const QList<Rule> &rules()
          [](const Facts &f) { return f.problem() && f.seen.checkBytes > 0; },
          [](const Facts &) {
              return QStringLiteral(
-                 "Her çerçeve CR'den sonra bir checksum baytıyla bitiyor; bu bayt sonraki "
+                 "Her veri paketi CR'den sonra bir checksum baytıyla bitiyor; bu bayt sonraki "
                  "okumanın başına karışıyor. İndikatörde checksum baytını kapatın.");
          },
          {}},
@@ -367,7 +458,7 @@ const QList<Rule> &rules()
          [](const Facts &f) { return f.problem() && f.seen.empty > 0; },
          [](const Facts &f) {
              return QStringLiteral(
-                        "Okumaların %1 tanesi boş: \"kg\"den sonra gelen karakter (boşluk, "
+                        "Okumaların %1 tanesi boş: \"kg\"dan sonra gelen karakter (boşluk, "
                         "kararlılık işareti) okumayı bitiriyor, ardından gelen CR boş bir okuma "
                         "yapıyor; pencere her okumada uyumlu ile uyumsuz arasında gidip gelir. "
                         "İndikatörde birimden sonra gelen alanları kapatın: satır sonu birimden "
@@ -382,10 +473,12 @@ const QList<Rule> &rules()
          [](const Facts &f) {
              return QStringLiteral(
                         "Okumaların %1 tanesi sıfır, ötekiler sıfırdan büyük. İndikatör bir "
-                        "yazdırma bloğunda brüt, net ve darayı art arda gönderiyorsa pencere her "
-                        "blokta darada (0) kalır: indikatörde darayı yazdırma çıktısından "
-                        "çıkarın. Kefe dinlerken boşaltıldıysa bu okumalar doğaldır.")
-                 .arg(f.seen.zero);
+                        "yazdırma bloğunda brüt, net ve darayı art arda gönderiyorsa, pencere "
+                        "her bloğun son satırını, yani darayı (çoğu zaman 0) gösterir ve o an "
+                        "\"%2\" yazmaz: indikatörde darayı yazdırma çıktısından çıkarın. Tartı "
+                        "dinlerken boşaltıldıysa bu okumalar doğaldır.")
+                 .arg(f.seen.zero)
+                 .arg(compatibleText());
          },
          {QStringLiteral("zero")}},
         {"decimal-mark",
@@ -393,8 +486,9 @@ const QList<Rule> &rules()
          [](const Facts &f) {
              return QStringLiteral(
                         "Program okumadaki noktayı virgüle çevirir, ama bu sistemin ondalık "
-                        "ayıracı \"%1\"%2. Bölge ayarlarında ondalık ayıracını virgül yapın.")
-                 .arg(f.context.settings.decimalSeparator, f.example());
+                        "ayıracı \"%1\"%2.%3")
+                 .arg(f.context.settings.decimalSeparator, f.example(),
+                      Facts::sentence(f.context.decimalMarkAdvice));
          },
          {QStringLiteral("zero")}},
         {"negative",
@@ -410,8 +504,30 @@ const QList<Rule> &rules()
              return f.problem() && f.seen.zero > 0 && f.seen.statusCharacters.isEmpty();
          },
          [](const Facts &f) {
-             return QStringLiteral("Okumalar sıfır%1. Kefeye bir ağırlık koyup yeniden deneyin.")
+             return QStringLiteral("Okumalar sıfır%1. Tartıya bir yük koyup yeniden deneyin.")
                  .arg(f.example());
+         },
+         {}},
+        // Early in a listen a batching line can look like late reads; by its end it cannot.
+        {"joined-late",
+         [](const Facts &f) { return f.seen.joinedLate > 0 && !f.seen.lineBatches(); },
+         [](const Facts &f) {
+             return QStringLiteral(
+                        "%1 okuma, bu bilgisayar baytları geç okuduğu için (bilgisayar ya da "
+                        "program o an meşguldü) iki veri paketinin parçalarından oluştu. Bu "
+                        "indikatörün bir kusuru değil; bu okumalar karara sayılmadı.")
+                 .arg(f.seen.joinedLate);
+         },
+         {}},
+        {"wrong-weight-shown",
+         [](const Facts &f) { return f.seen.joinedShownAsGood > 0; },
+         [](const Facts &f) {
+             return QStringLiteral(
+                        "Dikkat: iki veri paketinin parçalarından oluşan %1 okuma pencerede "
+                        "yanlış bir ağırlıkla \"%2\" olarak görünür (ör. \"%3\"); bunlar karara "
+                        "uyumlu sayılmadı.")
+                 .arg(f.seen.joinedShownAsGood)
+                 .arg(compatibleText(), f.seen.wrongWeightExample);
          },
          {}},
         {"motion",
@@ -424,25 +540,26 @@ const QList<Rule> &rules()
          {}},
         {"first-reading",
          [](const Facts &f) {
-             return f.seen.steady > 0 &&
+             return f.seen.steady > 0 && f.verdict != Verdict::Undecided &&
                     f.seen.firstCompatible != (f.verdict == Verdict::Compatible);
          },
          [](const Facts &f) {
-             return QStringLiteral("İlk okuma (\"%1\") ayrı değerlendirildi: port bir çerçevenin "
-                                   "ortasında açılmış olabilir, karara sayılmadı.")
+             return QStringLiteral("İlk okuma (\"%1\") ayrı değerlendirildi: port bir veri "
+                                   "paketinin ortasında açılmış olabilir, karara sayılmadı.")
                  .arg(f.seen.firstReading);
          },
          {}},
         {"too-few",
+         [](const Facts &f) { return f.verdict == Verdict::Undecided && f.seen.bytes > 0; },
          [](const Facts &f) {
-             return f.seen.readings > 0 && f.seen.steady == 0 && f.seen.motion == 0;
-         },
-         [](const Facts &f) {
-             return QStringLiteral("Yalnız bir okuma geldi (\"%1\") ve port bir çerçevenin "
-                                   "ortasında açılmış olabileceği için karara sayılmadı. Daha "
-                                   "uzun dinleyin ya da indikatörde yazdırma tuşuna birkaç kez "
-                                   "basın.")
-                 .arg(f.seen.firstReading);
+             return QStringLiteral(
+                        "Karara sayılan okuma: %1; uyumlu demek için en az %2 gerekir (ilk okuma, "
+                        "tartım sürerken gelenler ve geç okunup birleşenler sayılmaz). Daha uzun "
+                        "dinleyin (--seconds), indikatörde yazdırma tuşuna birkaç kez basın ya da "
+                        "indikatörden okuma isteyin (--send İSTEK; yaygın istekler: %3).")
+                 .arg(f.seen.steady)
+                 .arg(kFewestToDecide)
+                 .arg(kRequests);
          },
          {}},
     };
@@ -454,10 +571,7 @@ const QList<Rule> &rules()
 Diagnosis diagnose(const LineObserver &seen, const LineContext &context)
 {
     Diagnosis result;
-    if (seen.steady > 0 && seen.steadyCompatible == seen.steady)
-        result.verdict = Verdict::Compatible;
-    else if (seen.steadyCompatible > 0)
-        result.verdict = Verdict::Partly;
+    result.verdict = verdictOn(seen);
     const Facts facts{seen, context, result.verdict};
 
     QList<const Rule *> held;
@@ -476,15 +590,18 @@ Diagnosis diagnose(const LineObserver &seen, const LineContext &context)
                                 QStringLiteral("Uyumlu okuma: %1 / %2; ötekilerin nedeni aşağıda.")
                                     .arg(seen.steadyCompatible)
                                     .arg(seen.steady)});
+    static const QStringList information = {
+        QStringLiteral("motion"), QStringLiteral("first-reading"), QStringLiteral("joined-late"),
+        QStringLiteral("wrong-weight-shown")};
     bool explained = false;
     for (const Rule *rule : held) {
         const QString code = QString::fromLatin1(rule->code);
         if (moot.contains(code))
             continue;
         result.findings.append({code, rule->advice(facts)});
-        explained = explained || (code != u"motion" && code != u"first-reading");
+        explained = explained || !information.contains(code);
     }
-    if (result.verdict != Verdict::Compatible && !explained)
+    if (facts.problem() && !explained)
         result.findings.append(
             {QStringLiteral("not-a-number"),
              QStringLiteral("Okumalar tamamlanıyor ama sayı okunamıyor%1.").arg(facts.example())});

@@ -12,13 +12,19 @@ struct Finding {
     QString text; // for the operator, in Turkish
 };
 
-enum class Verdict { Compatible, Partly, NotCompatible };
+// Undecided: too little came to say anything of the scale.
+enum class Verdict { Compatible, Partly, NotCompatible, Undecided };
 
-// What the diagnosis needs besides what came.
+// Compatible takes at least this many counted readings: one or two may be luck.
+constexpr qint64 kFewestToDecide = 3;
+
+// What the diagnosis needs besides what came. The advice on the system's own settings is in
+// that system's words, from the io layer; left empty, the sentence is left out.
 struct LineContext {
     FormatSettings settings;
     qint32 baud = 9600;
-    QString latencyTimer; // the adapter's latency timer file, when the port is a USB adapter
+    QString latencyTimerAdvice; // how to set this port's USB adapter to 1 ms
+    QString decimalMarkAdvice;  // how to make "," the system's decimal mark
 };
 
 struct Diagnosis {
@@ -29,16 +35,12 @@ struct Diagnosis {
 // The verdict on the scale's steady output, why it is so and what to change.
 Diagnosis diagnose(const LineObserver &seen, const LineContext &context);
 
-QString verdictCode(Verdict verdict); // compatible, partly, not-compatible
+QString verdictCode(Verdict verdict); // compatible, partly, not-compatible, undecided
 QString verdictText(Verdict verdict); // for the operator
-// 0 compatible, 3 partly, 1 not compatible; 2 is kept for errors.
+// 0 compatible, 3 partly, 1 not compatible, 4 undecided; 2 is kept for errors.
 int exitStatusOf(Verdict verdict);
 // "Bayt: 324. Okuma: 18 ... Uyumlu okuma: 12 / 16."
 QString summaryOf(const LineObserver &seen);
 
-// The latency timer of a USB serial adapter behind `device` (a path, links followed), or
-// empty when it is no such adapter.
-QString latencyTimerOf(const QString &device);
-
-// The rates indicators send at, most common first.
-const QList<qint32> &commonRates();
+// A count with the decimal comma a Turkish technician writes: "8,6".
+QString decimalFigure(double value, int decimals = 1);

@@ -17,3 +17,8 @@ Judgement judgeReading(const QString &reading, const FormatSettings &settings)
     judged.compatible = judged.value > 0;
     return judged;
 }
+
+QString compatibleText()
+{
+    return QStringLiteral("Programa Uyumludur.");
+}

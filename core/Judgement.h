@@ -15,3 +15,6 @@ struct Judgement {
 };
 
 Judgement judgeReading(const QString &reading, const FormatSettings &settings);
+
+// What the window says of a compatible reading: "Programa Uyumludur."
+QString compatibleText();

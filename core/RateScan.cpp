@@ -11,6 +11,12 @@ constexpr qint64 kFewestToJudge = 16;
 
 } // namespace
 
+const QList<qint32> &commonRates()
+{
+    static const QList<qint32> rates = {9600, 19200, 4800, 2400, 38400, 57600, 115200, 1200};
+    return rates;
+}
+
 const QList<qint32> &scanRates()
 {
     static const QList<qint32> rates = [] {
@@ -31,11 +37,12 @@ double readableShare(const LineObserver &seen)
     return std::max(plain, sevenBit);
 }
 
-ScanResult judgeScan(const QList<RateHeard> &heard, const FormatSettings &settings,
-                     const QString &latencyTimer)
+ScanResult judgeScan(const QList<RateHeard> &heard, const LineContext &context)
 {
+    // Modbus replies are binary, yet a frame with a valid CRC comes only at the right rate.
     const auto readable = [](const LineObserver &s) {
-        return s.bytes >= kFewestToJudge && readableShare(s) >= kReadable;
+        return s.bytes >= kFewestToJudge &&
+               (readableShare(s) >= kReadable || s.modbusRtuFrames >= 2);
     };
     const auto score = [&](const LineObserver &s) {
         return std::make_tuple(s.steadyCompatible, readable(s), readableShare(s), s.readings,
@@ -47,13 +54,17 @@ ScanResult judgeScan(const QList<RateHeard> &heard, const FormatSettings &settin
             best = &rate;
     ScanResult result;
     if (!best) {
-        result.diagnosis = diagnose(LineObserver(), {settings, 0, latencyTimer});
+        LineContext none = context;
+        none.baud = 0;
+        result.diagnosis = diagnose(LineObserver(), none);
         return result;
     }
     result.best = best->baud;
     result.seen = best->seen;
     result.readable = readable(best->seen);
-    result.diagnosis = diagnose(best->seen, {settings, best->baud, latencyTimer});
+    LineContext atBest = context;
+    atBest.baud = best->baud;
+    result.diagnosis = diagnose(best->seen, atBest);
     if (!result.readable) {
         // Every common rate was tried: naming them again helps no one.
         QList<Finding> &findings = result.diagnosis.findings;

@@ -19,6 +19,9 @@ struct ScanResult {
     Diagnosis diagnosis;        // of it
 };
 
+// The rates indicators send at, most common first.
+const QList<qint32> &commonRates();
+
 // The rates a scan tries: the common ones, slowest first.
 const QList<qint32> &scanRates();
 
@@ -28,5 +31,4 @@ double readableShare(const LineObserver &seen);
 
 // The rate a scale sends at, from what came at each rate tried, and why its readings are as
 // they are. Bytes that came at any rate are never called "no data".
-ScanResult judgeScan(const QList<RateHeard> &heard, const FormatSettings &settings,
-                     const QString &latencyTimer);
+ScanResult judgeScan(const QList<RateHeard> &heard, const LineContext &context);

@@ -7,7 +7,7 @@ std::optional<HeardReading> ReadingPipeline::receive(const QByteArray &bytes,
     if (!reading)
         return std::nullopt;
     HeardReading heard{std::move(*reading), {}};
-    heard.judged = judge(heard.reading, settings);
+    heard.judged = judge(heard.reading, settings, &heard.count);
     return heard;
 }
 
@@ -17,9 +17,12 @@ std::optional<QString> ReadingPipeline::take(const QByteArray &bytes)
     return m_buffer.take(bytes, m_decoder.decode(bytes));
 }
 
-Judgement ReadingPipeline::judge(const QString &reading, const FormatSettings &settings)
+Judgement ReadingPipeline::judge(const QString &reading, const FormatSettings &settings,
+                                 ReadingCount *count)
 {
     Judgement judged = judgeReading(reading, settings);
-    m_seen.completed(reading, judged);
+    const ReadingCount counted = m_seen.completed(reading, judged);
+    if (count)
+        *count = counted;
     return judged;
 }

@@ -15,6 +15,7 @@ struct FormatSettings;
 struct HeardReading {
     QString reading;
     Judgement judged;
+    ReadingCount count = ReadingCount::Counted;
 };
 
 // Received bytes in, completed readings with their judgement out, what came counted on the
@@ -25,7 +26,8 @@ public:
 
     // The two halves of receive(), for the window, which lists a reading before judging it.
     std::optional<QString> take(const QByteArray &bytes);
-    Judgement judge(const QString &reading, const FormatSettings &settings);
+    Judgement judge(const QString &reading, const FormatSettings &settings,
+                    ReadingCount *count = nullptr);
 
     const LineObserver &seen() const { return m_seen; }
     // A new listen starts counting afresh; a reading cut by the close still completes.

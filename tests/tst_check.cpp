@@ -5,6 +5,7 @@
 #include "FormatSettings.h"
 #include "TestMain.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,17 +43,40 @@ public:
     {
         m_process.start(QStringLiteral(VEZORA_SCALE_EXECUTABLE),
                         arguments + QStringList{QStringLiteral("--link"), link});
-        m_process.waitForReadyRead(10'000); // the first line: the device
+        // The first line: the device.
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(10'000)) {
+        }
+        m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
     }
     ~Scale()
     {
         m_process.terminate();
         m_process.waitForFinished(5'000);
     }
+    const QString &device() const { return m_device; }
 
 private:
     QProcess m_process;
+    QString m_device;
 };
+
+// Whether the process holds `device` open: the check has opened its port.
+bool holdsOpen(qint64 pid, const QString &device)
+{
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &fd : descriptors.entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget() == device)
+            return true;
+    return false;
+}
+
+int statusOf(const QString &verdict)
+{
+    return verdict == u"compatible"  ? 0
+           : verdict == u"partly"    ? 3
+           : verdict == u"undecided" ? 4
+                                     : 1;
+}
 
 QStringList codesOf(const QJsonObject &report)
 {
@@ -75,6 +99,8 @@ class CheckTest : public QObject {
 private slots:
     void judgesTheScale_data();
     void judgesTheScale();
+    void decidesNothingOnTooLittle_data();
+    void decidesNothingOnTooLittle();
     void findsTheScalesRate();
     void listensAgainToTheSameScale();
     void failsAsTheWindowWould();
@@ -140,25 +166,78 @@ void CheckTest::judgesTheScale()
     const QString link = m_dir.filePath(QStringLiteral("scale"));
     Scale running(link, scale);
 
+    // As many readings as it takes, however busy the machine: a minute is only the limit.
     const Run run =
-        runVezora(QStringList{QStringLiteral("--check"), link, QStringLiteral("--seconds"),
-                              QStringLiteral("0.3"), QStringLiteral("--json")} +
+        runVezora(QStringList{QStringLiteral("--check"), link, QStringLiteral("--readings"),
+                              QStringLiteral("12"), QStringLiteral("--seconds"),
+                              QStringLiteral("60"), QStringLiteral("--json")} +
                   check);
     const QJsonObject report = QJsonDocument::fromJson(run.out).object();
     QVERIFY2(!report.isEmpty(), run.err.constData());
     const QString verdict = decimalComma() ? verdictWithComma : verdictWithPoint;
     QCOMPARE(report.value(QStringLiteral("verdict")).toString(), verdict);
     QCOMPARE(report.value(QStringLiteral("compatible")).toBool(), verdict == u"compatible");
-    const int status = verdict == u"compatible" ? 0 : verdict == u"partly" ? 3 : 1;
-    QCOMPARE(run.exitCode, status);
+    QCOMPARE(run.exitCode, statusOf(verdict));
     QVERIFY2(codesOf(report).contains(code), run.out.constData());
-    // The counts add up: the first reading apart, then the steady ones and those in motion.
+    // The counts add up: the first reading apart, then the steady ones, those in motion and
+    // those a late read joined; each reading says whether it counted, and why not.
+    const QJsonArray listed = report.value(QStringLiteral("readings")).toArray();
     const qint64 readings = report.value(QStringLiteral("readingCount")).toInteger();
-    QCOMPARE(readings, report.value(QStringLiteral("readings")).toArray().size());
-    if (readings > 0)
-        QCOMPARE(report.value(QStringLiteral("steadyCount")).toInteger() +
-                     report.value(QStringLiteral("motionCount")).toInteger(),
-                 readings - 1);
+    QCOMPARE(readings, listed.size());
+    QVERIFY(report.value(QStringLiteral("steadyCount")).toInteger() >= 12);
+    QCOMPARE(report.value(QStringLiteral("steadyCount")).toInteger() +
+                 report.value(QStringLiteral("motionCount")).toInteger() +
+                 report.value(QStringLiteral("joinedLateCount")).toInteger(),
+             readings - 1);
+    qint64 counted = 0;
+    qint64 compatible = 0;
+    for (const QJsonValue &value : listed) {
+        const QJsonObject reading = value.toObject();
+        counted += reading.value(QStringLiteral("counted")).toBool();
+        compatible += reading.value(QStringLiteral("compatible")).toBool();
+        QCOMPARE(reading.contains(QStringLiteral("why")),
+                 !reading.value(QStringLiteral("counted")).toBool() ||
+                     reading.value(QStringLiteral("why")).toString() == u"joined-by-line");
+    }
+    QCOMPARE(listed.first().toObject().value(QStringLiteral("why")).toString(),
+             QStringLiteral("first"));
+    QCOMPARE(counted, report.value(QStringLiteral("steadyCount")).toInteger());
+    QCOMPARE(compatible, report.value(QStringLiteral("compatibleCount")).toInteger());
+}
+
+void CheckTest::decidesNothingOnTooLittle_data()
+{
+    QTest::addColumn<QStringList>("scale");
+    QTest::addColumn<QStringList>("check");
+    QTest::addColumn<QString>("code");
+    // An indicator that answers only when asked, not asked: not a byte.
+    QTest::newRow("no data") << QStringList{"--format", "mt-sics", "--on-demand", "SI\\r\\n"}
+                             << QStringList{"--seconds", "0.5"} << "no-data";
+    // Asked once, it answers once: one reading, and the first is judged apart.
+    QTest::newRow("one answer") << QStringList{"--format", "mt-sics", "--on-demand", "SI\\r\\n"}
+                                << QStringList{"--send", "SI\\r\\n",  "--every",
+                                               "3600",   "--seconds", "0.5"}
+                                << "too-few";
+}
+
+// No data, or too few readings, is no verdict on the scale: exit 4, never "not compatible".
+void CheckTest::decidesNothingOnTooLittle()
+{
+    QFETCH(QStringList, scale);
+    QFETCH(QStringList, check);
+    QFETCH(QString, code);
+    const QString link = m_dir.filePath(QStringLiteral("little"));
+    Scale running(link, scale);
+    const Run json =
+        runVezora(QStringList{QStringLiteral("--check"), link, QStringLiteral("--json")} + check);
+    const QJsonObject report = QJsonDocument::fromJson(json.out).object();
+    QVERIFY2(!report.isEmpty(), json.err.constData());
+    QCOMPARE(report.value(QStringLiteral("verdict")).toString(), QStringLiteral("undecided"));
+    QCOMPARE(json.exitCode, 4);
+    QVERIFY2(codesOf(report).contains(code), json.out.constData());
+    const Run text = runVezora(QStringList{QStringLiteral("--check"), link} + check);
+    QCOMPARE(text.exitCode, 4);
+    QVERIFY2(text.out.contains("Sonuç: Karar verilemedi"), text.out.constData());
 }
 
 void CheckTest::findsTheScalesRate()
@@ -174,8 +253,11 @@ void CheckTest::findsTheScalesRate()
     QVERIFY2(!report.isEmpty(), run.err.constData());
     QCOMPARE(report.value(QStringLiteral("bestBaud")).toInt(), 4800);
     QCOMPARE(report.value(QStringLiteral("rates")).toArray().size(), 8);
-    QVERIFY(codesOf(report).contains(QStringLiteral("letters-left")));
-    QCOMPARE(run.exitCode, 1);
+    // Each rate is heard for a fixed time; on a busy machine that may be too little to
+    // decide. What is decided is the diagnosis suite's.
+    QVERIFY2(run.exitCode == 1 || run.exitCode == 4, run.out.constData());
+    if (run.exitCode == 1)
+        QVERIFY(codesOf(report).contains(QStringLiteral("letters-left")));
 }
 
 // A technician checks, changes something, checks again: the simulator's terminal stays open
@@ -186,8 +268,9 @@ void CheckTest::listensAgainToTheSameScale()
     Scale running(link, {QStringLiteral("--format"), QStringLiteral("mt-sics"),
                          QStringLiteral("--rate"), QStringLiteral("20")});
     for (int time = 0; time < 2; ++time) {
-        const Run run = runVezora({QStringLiteral("--check"), link, QStringLiteral("--seconds"),
-                                   QStringLiteral("0.3"), QStringLiteral("--json")});
+        const Run run = runVezora({QStringLiteral("--check"), link, QStringLiteral("--readings"),
+                                   QStringLiteral("3"), QStringLiteral("--seconds"),
+                                   QStringLiteral("60"), QStringLiteral("--json")});
         QVERIFY2(run.exitCode == 0 || run.exitCode == 1, run.err.constData());
         QVERIFY(
             QJsonDocument::fromJson(run.out).object().value(QStringLiteral("bytes")).toInteger() >
@@ -286,16 +369,24 @@ void CheckTest::aSignalEndsTheListenWithAReport()
         arguments << QStringLiteral("--json");
     vezora.start(QStringLiteral(VEZORA_EXECUTABLE), arguments);
     QVERIFY(vezora.waitForStarted());
-    // Readings come fifty times a second; a few should be in before the signal.
-    QTest::qWait(150);
+    // The signal comes once the check listens: in text, once it has printed a reading; in
+    // JSON, which prints nothing before the end, once it holds the port open.
+    QByteArray printed;
+    if (json) {
+        QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(vezora.processId(), running.device()), 60'000);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT((printed += vezora.readAllStandardOutput()).contains("  ->  "),
+                                 60'000);
+    }
     ::kill(vezora.processId(), signal);
-    const Run run = finish(vezora);
+    Run run = finish(vezora);
+    run.out.prepend(printed);
     QCOMPARE(run.exitCode, 128 + signal);
     if (json) {
         const QJsonObject report = QJsonDocument::fromJson(run.out).object();
-        QCOMPARE(report.value(QStringLiteral("verdict")).toString(),
-                 QStringLiteral("not-compatible"));
-        QVERIFY(report.value(QStringLiteral("bytes")).toInteger() > 0);
+        QVERIFY2(report.contains(QStringLiteral("bytes")), run.out.constData());
+        const QString verdict = report.value(QStringLiteral("verdict")).toString();
+        QVERIFY2(verdict == u"not-compatible" || verdict == u"undecided", qPrintable(verdict));
     } else {
         QVERIFY2(run.out.contains("Uyumlu okuma: 0 /"), run.out.constData());
         QVERIFY(run.out.contains("Tanı:"));

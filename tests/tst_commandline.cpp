@@ -51,13 +51,19 @@ void CommandLineTest::readsArguments_data()
         << "";
     QTest::newRow("check options without a check")
         << QStringList{"--port", "x", "--scan"} << 2
-        << "Vezora: --seconds, --json, --scan, --send ve --every yalnız --check ile"
+        << "Vezora: --seconds, --readings, --json, --scan, --send ve --every yalnız --check ile"
         << ""
         << "";
     for (const char *seconds : {"0", "0.05", "inf", "nan", "1,5"})
         QTest::newRow(qPrintable(QStringLiteral("seconds %1").arg(seconds)))
             << QStringList{"--check", "x", "--seconds", seconds} << 2
             << "Vezora: --seconds 0.1 ile 86400 arasında bir saniye ister"
+            << ""
+            << "";
+    for (const char *readings : {"0", "-3", "2.5", "many"})
+        QTest::newRow(qPrintable(QStringLiteral("readings %1").arg(readings)))
+            << QStringList{"--check", "x", "--readings", readings} << 2
+            << "Vezora: --readings 1 ya da daha büyük bir tam sayı ister"
             << ""
             << "";
     // The window takes what the rate box holds by its rules; a script's typo is refused.
@@ -131,7 +137,7 @@ void CommandLineTest::readsRequests()
     QFETCH(QString, written);
     QFETCH(QByteArray, sent);
     const CommandLine read = readCommandLine({"--check", "x", "--send", written});
-    QCOMPARE(read.send.value_or(QByteArray()), sent);
+    QCOMPARE(read.check.send.value_or(QByteArray()), sent);
     QCOMPARE(read.action == CommandLine::Action::Check, !sent.isEmpty());
 }
 

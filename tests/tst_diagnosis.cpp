@@ -8,6 +8,7 @@
 #include "ScaleSetup.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -61,17 +62,45 @@ ScaleSetup setupOf(const Line &line)
     return setup;
 }
 
+// The system's own words, as the io layer gives them; here marks to find in the advice.
+const QString kLatencyAdvice = QStringLiteral("<latency timer to 1 ms>");
+const QString kDecimalAdvice = QStringLiteral("<decimal mark to comma>");
+
+LineContext contextOf(const Line &line)
+{
+    return {settingsWith(line.decimalComma), line.receiverBaud, kLatencyAdvice, kDecimalAdvice};
+}
+
+// A busy computer reads late now and then: what came meanwhile, up to some 40 ms of a
+// 9600-baud line, arrives in one read.
+QList<QByteArray> readLate(const QList<QByteArray> &chunks, QRandomGenerator &random,
+                           double lateShare)
+{
+    QList<QByteArray> out;
+    for (qsizetype i = 0; i < chunks.size();) {
+        QByteArray read = chunks[i++];
+        if (random.bounded(1.0) < lateShare)
+            for (const int bytes = 2 + random.bounded(40);
+                 read.size() < bytes && i < chunks.size();)
+                read += chunks[i++];
+        out << read;
+    }
+    return out;
+}
+
 // The port opens at a random moment: anywhere in a frame, or between two.
-Diagnosis listenTo(const ScaleSetup &setup, const Line &line, QRandomGenerator &random)
+Diagnosis listenTo(const ScaleSetup &setup, const Line &line, QRandomGenerator &random,
+                   double lateShare = 0)
 {
     const double from = 0.5 + random.bounded(2.0);
     const double phase = random.bounded(setup.pace.latencyMs / 1000);
     ReadingPipeline pipeline;
-    const FormatSettings settings = settingsWith(line.decimalComma);
-    for (const QByteArray &chunk :
-         heardBetween(setup, from, from + kListenSeconds, line.receiverBaud, phase))
-        pipeline.receive(chunk, settings);
-    return diagnose(pipeline.seen(), {settings, line.receiverBaud, QString()});
+    const LineContext context = contextOf(line);
+    const QList<QByteArray> chunks =
+        heardBetween(setup, from, from + kListenSeconds, line.receiverBaud, phase);
+    for (const QByteArray &chunk : readLate(chunks, random, lateShare))
+        pipeline.receive(chunk, context.settings);
+    return diagnose(pipeline.seen(), context);
 }
 
 QStringList codesOf(const Diagnosis &diagnosis)
@@ -79,8 +108,10 @@ QStringList codesOf(const Diagnosis &diagnosis)
     QStringList codes;
     for (const Finding &f : diagnosis.findings)
         codes << f.code;
-    // Whether the first reading was a frame's tail depends on where the port opened.
+    // Whether the first reading was a frame's tail depends on where the port opened, and
+    // whether cut pieces happened to read as a weight on where the cuts fell.
     codes.removeAll(QStringLiteral("first-reading"));
+    codes.removeAll(QStringLiteral("wrong-weight-shown"));
     return codes;
 }
 
@@ -97,6 +128,12 @@ QString described(const Diagnosis &diagnosis)
 bool follow(const QString &code, ScaleSetup &setup, Line &line)
 {
     IndicatorSettings &s = setup.settings;
+    // No menu drops a fixed protocol's fields: the advice is to pick another output.
+    if (setup.format->fixed &&
+        (code == u"letters-left" || code == u"upper-case-unit" || code == u"modbus")) {
+        setup.format = scaleFormat(QStringLiteral("plain"));
+        return true;
+    }
     if (code == u"letters-left")
         s.status = false;
     else if (code == u"punctuation")
@@ -107,7 +144,7 @@ bool follow(const QString &code, ScaleSetup &setup, Line &line)
         s.checksum = false;
     else if (code == u"weight-and-tare" || code == u"zero-in-block")
         s.tare = false;
-    else if (code == u"upper-case-unit" || code == u"pound-unit")
+    else if (code == u"upper-case-unit" || code == u"pound-unit" || code == u"other-unit")
         s.unit = QByteArray("kg");
     else if (code == u"lf-only" || code == u"no-terminator")
         s.end = QByteArray("\r\n");
@@ -136,6 +173,12 @@ private slots:
     void judgesWhatTheLineBrings();
     void followingTheAdviceMakesTheScaleCompatible_data();
     void followingTheAdviceMakesTheScaleCompatible();
+    void adviceNamesTheFix_data();
+    void adviceNamesTheFix();
+    void lateReadsDoNotChangeTheVerdict_data();
+    void lateReadsDoNotChangeTheVerdict();
+    void tooFewReadingsDecideNothing_data();
+    void tooFewReadingsDecideNothing();
     void readsTheDelivery_data();
     void readsTheDelivery();
     void scanNamesTheRate_data();
@@ -245,7 +288,18 @@ void DiagnosisTest::judgesWhatTheLineBrings_data()
         {"partly", "empty-readings", "motion"});
     Line silent = line("print");
     silent.rate = 1.0 / 3600;
-    row("on demand, not asked", silent, "not-compatible", {"no-data"});
+    row("on demand, not asked", silent, "undecided", {"no-data"});
+    // Outputs whose every frame the rules accept, framing bytes and all.
+    row("plain byte", line("plain"), "compatible", {"compatible"});
+    row("stx-cr byte", line("stx-cr"), "compatible", {"compatible"});
+    row("framed byte", line("framed"), "compatible", {"compatible"});
+    row("framed usb", line("framed", "usb"), "partly|not-compatible", batched);
+    // Units and protocols no rule cleans.
+    row("grams byte", line("grams"), "not-compatible", {"other-unit"});
+    row("rice-lake byte", line("rice-lake"), "not-compatible", {"upper-case-unit"});
+    row("modbus-rtu byte", line("modbus-rtu"), "not-compatible", {"modbus"});
+    row("modbus-ascii byte 7E1", line("modbus-ascii", "byte", "7E1"), "not-compatible", {"modbus"});
+    row("modbus-ascii usb", line("modbus-ascii", "usb"), "not-compatible", {"modbus"});
 }
 
 void DiagnosisTest::judgesWhatTheLineBrings()
@@ -253,7 +307,7 @@ void DiagnosisTest::judgesWhatTheLineBrings()
     QFETCH(Line, line);
     QFETCH(QString, verdict);
     QFETCH(QStringList, codes);
-    QRandomGenerator random(seed() ^ qHash(QTest::currentDataTag()));
+    QRandomGenerator random(seed() ^ qHash(QByteArrayView(QTest::currentDataTag()), 0));
     ScaleSetup setup = setupOf(line);
     // The silent scale's single press falls before anyone listens.
     if (line.rate && *line.rate < 0.01)
@@ -283,7 +337,7 @@ void DiagnosisTest::followingTheAdviceMakesTheScaleCompatible()
         QSKIP("already compatible");
     if (line.rate && *line.rate < 0.01)
         QSKIP("an indicator that waits to be asked is followed through the check's --send");
-    QRandomGenerator random(seed() ^ qHash(QTest::currentDataTag()) ^ 1);
+    QRandomGenerator random(seed() ^ qHash(QByteArrayView(QTest::currentDataTag()), 0) ^ 1);
     ScaleSetup setup = setupOf(line);
     QStringList followed;
     for (int round = 0; round < 6; ++round) {
@@ -300,6 +354,152 @@ void DiagnosisTest::followingTheAdviceMakesTheScaleCompatible()
                                          .arg(followed.join(u' '), described(diagnosis))));
     }
     QFAIL(qPrintable(QStringLiteral("still not compatible after %1").arg(followed.join(u' '))));
+}
+
+void DiagnosisTest::adviceNamesTheFix_data()
+{
+    QTest::addColumn<Line>("line");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("words"); // patterns, each found in that finding's advice
+    QTest::addColumn<QStringList>("notWords");
+    QTest::newRow("7E1") << line("mt-sics", "byte", "7E1") << "seven-bit-parity"
+                         << QStringList{"7E1", "çift", "8N1"} << QStringList{"7O1"};
+    QTest::newRow("7O1") << line("mt-sics", "byte", "7O1") << "seven-bit-parity"
+                         << QStringList{"7O1", "tek", "8N1"} << QStringList{"7E1"};
+    QTest::newRow("latency timer")
+        << line("mt-sics", "usb") << "batched"
+        << QStringList{"latency timer", QRegularExpression::escape(kLatencyAdvice),
+                       "ortalama \\d+,\\d bayt"}
+        << QStringList{"kök olarak"};
+    Line point = line("mt-sics");
+    point.decimalComma = false;
+    QTest::newRow("decimal mark") << point << "decimal-mark"
+                                  << QStringList{QRegularExpression::escape(kDecimalAdvice)}
+                                  << QStringList{"Bölge ayarlarında"};
+    QTest::newRow("grams") << line("grams") << "other-unit" << QStringList{"\"g\"", "kg"}
+                           << QStringList{};
+    QTest::newRow("pounds") << line("lb") << "pound-unit" << QStringList{"\"lb\""} << QStringList{};
+    QTest::newRow("Rice Lake's K and G")
+        << line("rice-lake") << "upper-case-unit" << QStringList{"\"G\" brüt", "başka bir çıktı"}
+        << QStringList{};
+    QTest::newRow("Modbus RTU") << line("modbus-rtu") << "modbus"
+                                << QStringList{"Modbus RTU", "Baud hızı doğru"} << QStringList{};
+    QTest::newRow("Modbus ASCII") << line("modbus-ascii", "byte", "7E1") << "modbus"
+                                  << QStringList{"Modbus ASCII"} << QStringList{};
+    QTest::newRow("status fields, fixed or not")
+        << line("st-gs") << "letters-left" << QStringList{"\"T\"", "besleyemez"} << QStringList{};
+    QTest::newRow("a truck scale is no pan")
+        << line("print") << "zero-in-block" << QStringList{"darayı"} << QStringList{"kefe"};
+}
+
+// The words that name the fix: a finding's code can be right while its advice names the
+// wrong setting.
+void DiagnosisTest::adviceNamesTheFix()
+{
+    QFETCH(Line, line);
+    QFETCH(QString, code);
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, notWords);
+    QRandomGenerator random(seed() ^ qHash(QByteArrayView(QTest::currentDataTag()), 0));
+    const Diagnosis diagnosis = listenTo(setupOf(line), line, random);
+    const QString said = described(diagnosis);
+    const auto finding = std::find_if(diagnosis.findings.cbegin(), diagnosis.findings.cend(),
+                                      [&](const Finding &f) { return f.code == code; });
+    QVERIFY2(finding != diagnosis.findings.cend(), qPrintable(said));
+    for (const QString &word : words)
+        QVERIFY2(finding->text.contains(QRegularExpression(word)),
+                 qPrintable(word + QStringLiteral(": ") + said));
+    for (const QString &word : notWords)
+        QVERIFY2(!finding->text.contains(word, Qt::CaseInsensitive),
+                 qPrintable(word + QStringLiteral(": ") + said));
+}
+
+void DiagnosisTest::lateReadsDoNotChangeTheVerdict_data()
+{
+    QTest::addColumn<Line>("line");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("code"); // among the findings every time
+    for (const char *format : {"plain", "stx-cr", "mt-sics", "framed"})
+        QTest::newRow(format) << line(format) << "compatible"
+                              << "compatible";
+    QTest::newRow("st-gs") << line("st-gs") << "not-compatible"
+                           << "letters-left";
+    QTest::newRow("ohaus") << line("ohaus") << "partly"
+                           << "empty-readings";
+    // A line that batches stays a fault of the set-up, however late this computer reads.
+    QTest::newRow("mt-sics usb") << line("mt-sics", "usb") << "partly|not-compatible"
+                                 << "batched";
+    QTest::newRow("st-gs line") << line("st-gs", "line") << "not-compatible"
+                                << "batched";
+}
+
+// A busy computer hands the bytes of a byte-by-byte line over late, several at once, at any
+// moment: the scale is the same, so the verdict is too.
+void DiagnosisTest::lateReadsDoNotChangeTheVerdict()
+{
+    QFETCH(Line, line);
+    QFETCH(QString, verdict);
+    QFETCH(QString, code);
+    QRandomGenerator random(seed() ^ qHash(QByteArrayView(QTest::currentDataTag()), 0));
+    const ScaleSetup setup = setupOf(line);
+    // Up to a late read every fifty bytes: more is a computer too busy to listen at all.
+    for (const double lateShare : {0.0, 0.002, 0.01, 0.02}) {
+        for (int run = 0; run < 5; ++run) {
+            const Diagnosis diagnosis = listenTo(setup, line, random, lateShare);
+            const QString said = QStringLiteral("late share %1, run %2: %3")
+                                     .arg(lateShare)
+                                     .arg(run)
+                                     .arg(described(diagnosis));
+            QVERIFY2(verdict.split(u'|').contains(verdictCode(diagnosis.verdict)),
+                     qPrintable(said));
+            QVERIFY2(codesOf(diagnosis).contains(code), qPrintable(said));
+            QVERIFY2(!codesOf(diagnosis).contains(QStringLiteral("joined")), qPrintable(said));
+        }
+    }
+}
+
+void DiagnosisTest::tooFewReadingsDecideNothing_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<qint64>("counted");
+    QTest::newRow("nothing") << QList<QByteArray>{} << "undecided" << qint64(0);
+    QTest::newRow("the first reading only")
+        << QList<QByteArray>{"S S      1.234 kg\r\n"} << "undecided" << qint64(0);
+    QTest::newRow("one steady reading after the first")
+        << QList<QByteArray>{"S S      1.234 kg", "\r\n", "S S      1.234 kg", "\r\n"}
+        << "undecided" << qint64(1);
+    QTest::newRow("two not compatible")
+        << QList<QByteArray>{"ST,GS,1.234kg", "\r", "ST,GS,1.234kg", "\r", "ST,GS,1.234kg", "\r"}
+        << "undecided" << qint64(2);
+    QTest::newRow("three steady readings")
+        << QList<QByteArray>{"1.234kg", "\r", "1.234kg", "\r", "1.234kg", "\r", "1.234kg", "\r"}
+        << "compatible" << qint64(3);
+    // Bytes that can never make a reading tell enough without one.
+    QTest::newRow("lines that never end")
+        << QList<QByteArray>{QByteArray("   1.234\n").repeated(10)} << "not-compatible"
+        << qint64(0);
+}
+
+// "Compatible" takes three counted readings; fewer, or none, is no verdict on the scale.
+void DiagnosisTest::tooFewReadingsDecideNothing()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QString, verdict);
+    QFETCH(qint64, counted);
+    ReadingPipeline pipeline;
+    const LineContext context = contextOf(Line());
+    for (const QByteArray &chunk : chunks)
+        pipeline.receive(chunk, context.settings);
+    const Diagnosis diagnosis = diagnose(pipeline.seen(), context);
+    QCOMPARE(verdictCode(diagnosis.verdict), verdict);
+    QCOMPARE(pipeline.seen().steady, counted);
+    QCOMPARE(exitStatusOf(diagnosis.verdict), verdict == u"undecided"    ? 4
+                                              : verdict == u"compatible" ? 0
+                                                                         : 1);
+    if (verdict == u"undecided" && !chunks.isEmpty())
+        QVERIFY2(codesOf(diagnosis).contains(QStringLiteral("too-few")),
+                 qPrintable(described(diagnosis)));
 }
 
 void DiagnosisTest::readsTheDelivery_data()
@@ -361,6 +561,8 @@ void DiagnosisTest::scanNamesTheRate_data()
     Line silent = line("print");
     silent.rate = 1.0 / 3600;
     QTest::newRow("nothing at any rate") << silent << -1 << false << "no-data";
+    // Binary, yet a reply with a valid CRC comes at one rate only: that rate, and why.
+    QTest::newRow("Modbus RTU at 9600") << line("modbus-rtu") << 9600 << true << "modbus";
 }
 
 // Each rate listened to for a second, as `Vezora --check --scan --seconds 1` does.
@@ -370,7 +572,7 @@ void DiagnosisTest::scanNamesTheRate()
     QFETCH(int, best);
     QFETCH(bool, readable);
     QFETCH(QString, firstCode);
-    QRandomGenerator random(seed() ^ qHash(QTest::currentDataTag()));
+    QRandomGenerator random(seed() ^ qHash(QByteArrayView(QTest::currentDataTag()), 0));
     const ScaleSetup setup = setupOf(line);
     const FormatSettings settings = settingsWith(true);
     QList<RateHeard> heard;
@@ -382,7 +584,7 @@ void DiagnosisTest::scanNamesTheRate()
         heard.append({rate, pipeline.seen()});
         at += 1.1;
     }
-    const ScanResult result = judgeScan(heard, settings, QString());
+    const ScanResult result = judgeScan(heard, contextOf(line));
     const QString said = described(result.diagnosis);
     if (best > 0)
         QCOMPARE(result.best.value_or(-1), best);

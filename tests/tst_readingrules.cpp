@@ -1,5 +1,6 @@
 #include "ErrorText.h"
 #include "FormatSettings.h"
+#include "Judgement.h"
 #include "LineBuffer.h"
 #include "ReadingCleaner.h"
 #include "TextCodec.h"
@@ -57,14 +58,9 @@ void ReadingRulesTest::completesReadings()
 
     LineBuffer buffer;
     QStringList completed;
-    for (const QString &chunk : chunks) {
-        const bool complete = buffer.isCompletedBy(chunk.toUtf8());
-        buffer.append(chunk);
-        if (complete) {
-            completed << buffer.text();
-            buffer.clear();
-        }
-    }
+    for (const QString &chunk : chunks)
+        if (const std::optional<QString> reading = buffer.take(chunk.toUtf8(), chunk))
+            completed << *reading;
     QCOMPARE(completed, readings);
     QCOMPARE(buffer.text(), left);
 }
@@ -156,6 +152,14 @@ void ReadingRulesTest::cleansReadings_data()
     QTest::newRow("LF CR is not a line end") << "5\n\r6"
                                              << "5\n\r6"
                                              << "5\n\r6";
+    // The cleaned text is trimmed once more before it is read: a control character left at
+    // its end by the removals must not stand in the number's way.
+    QTest::newRow("control left before the unit") << "5 \x01kg"
+                                                  << "5\x01"
+                                                  << "5";
+    QTest::newRow("control left after a status letter") << "\x02S7"
+                                                        << "7"
+                                                        << "7";
 }
 
 void ReadingRulesTest::cleansReadings()
@@ -164,8 +168,11 @@ void ReadingRulesTest::cleansReadings()
     QFETCH(QString, cleaned);
     QFETCH(QString, trimmed);
 
-    QCOMPARE(cleanReading(reading), cleaned);
-    QCOMPARE(trimControls(cleanReading(reading)), trimmed);
+    // Through the judgement, which the window and the check share.
+    const Judgement judged = judgeReading(
+        reading, FormatSettings::fromLocale(QLocale(QLocale::Turkish, QLocale::Turkey)));
+    QCOMPARE(judged.cleanedText, cleaned);
+    QCOMPARE(judged.trimmed, trimmed);
 }
 
 void ReadingRulesTest::stampsTime_data()

@@ -1,5 +1,6 @@
 #include "DwVezoraU.h"
 #include "SerialPorts.h"
+#include "SystemAdvice.h"
 #include "TestMain.h"
 
 #include <QComboBox>
@@ -68,6 +69,8 @@ private slots:
     void findsSerialDevices();
     void followsPluggingWithoutTouchingTheText();
     void looksAgainWhenTheListDropsDown();
+    void namesTheAdaptersLatencyTimer_data();
+    void namesTheAdaptersLatencyTimer();
 };
 
 void SerialPortsTest::findsSerialDevices_data()
@@ -141,6 +144,45 @@ void SerialPortsTest::looksAgainWhenTheListDropsDown()
     QCOMPARE(foundEntries(w.ComboBox1), QStringList{"ttyS1"});
     w.ComboBox1->hidePopup();
     QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("COM3"));
+}
+
+void SerialPortsTest::namesTheAdaptersLatencyTimer_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("timer"); // empty: no USB adapter's timer to name
+    QTest::newRow("an adapter") << QStringList{"ttyUSB3"} << "ttyUSB3"
+                                << "ttyUSB3";
+    QTest::newRow("its stable name")
+        << QStringList{"ttyUSB1", "serial/by-id/usb-FTDI_FT232R_A1-if00-port0 -> ../../ttyUSB1"}
+        << "serial/by-id/usb-FTDI_FT232R_A1-if00-port0"
+        << "ttyUSB1";
+    QTest::newRow("a modem-class adapter has no timer") << QStringList{"ttyACM0"} << "ttyACM0"
+                                                        << "";
+    QTest::newRow("a motherboard port") << QStringList{"ttyS0"} << "ttyS0"
+                                        << "";
+    QTest::newRow("a name that only looks like one") << QStringList{"ttyUSB0x"} << "ttyUSB0x"
+                                                     << "";
+}
+
+// The advice to set the timer names the file of the adapter in use, found through links.
+void SerialPortsTest::namesTheAdaptersLatencyTimer()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, port);
+    QFETCH(QString, timer);
+    DeviceTree tree;
+    for (const QString &entry : entries)
+        tree.add(entry);
+    const QString device = tree.devices() + u'/' + port;
+    const QString expected =
+        timer.isEmpty() ? QString()
+                        : QStringLiteral("/sys/bus/usb-serial/devices/%1/latency_timer").arg(timer);
+    QCOMPARE(latencyTimerOf(device), expected);
+    const QString advice = latencyTimerAdvice(device);
+    QVERIFY2(advice.contains(QStringLiteral("root olarak: echo 1 > ")), qPrintable(advice));
+    if (!timer.isEmpty())
+        QVERIFY2(advice.contains(expected), qPrintable(advice));
 }
 
 VEZORA_TEST_MAIN(SerialPortsTest)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Diagnosis.h"
+
+#include <QString>
+
+// What the operator changes on this system for the diagnosis' advice, in the system's own
+// words: where a USB adapter's latency timer is set, where the decimal mark comes from.
+
+// The latency timer file of the USB serial adapter behind `device` (a path, links
+// followed), or empty when it is no such adapter.
+QString latencyTimerOf(const QString &device);
+
+// How to set the adapter behind `device` to 1 ms.
+QString latencyTimerAdvice(const QString &device);
+
+// How to make "," the decimal mark the program reads numbers with.
+QString decimalMarkAdvice();
+
+// The diagnosis' context for a port opened at `baud`.
+LineContext lineContextFor(const QString &device, qint32 baud);
