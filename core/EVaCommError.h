@@ -15,8 +15,10 @@ public:
     }
 };
 
-// The system's text for an error number, without trailing blanks, line breaks or full stops.
-QString systemErrorText(int errorNumber);
+// The system's text for an error as messages carry it: without trailing blanks, line breaks
+// or full stops.
+QString trimmedSystemText(QString text);
 
-// "<what> (<number>), <text>", the form of every failure that has an error number.
-EVaCommError systemError(const QString &what, int errorNumber);
+// "<what> (<number>), <text>", the form of every failure that has an error number. The text
+// is the system's, from the io layer (systemErrorText).
+EVaCommError systemError(const QString &what, int errorNumber, const QString &text);

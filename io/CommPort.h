@@ -2,10 +2,11 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-class QSocketNotifier;
+#include <memory>
+
+class SerialDevice;
 
 // The serial port the scale is attached to. Receive notifications arrive on the thread that
 // owns the port, only while bytes are waiting, and never overlap or nest: the next one is
@@ -53,12 +54,13 @@ public:
     void Close();
     // 300 ms unless set: what USB adapters need between a close and the next open.
     void setCloseSettleMs(int ms) { m_closeSettleMs = ms; }
-    bool Active() const { return m_fd >= 0; }
+    bool Active() const { return m_device != nullptr; }
     // The bytes waiting at the moment of the call, up to 64 KiB; never waits for more. What
     // is left over is delivered in another notification once the handler returns.
     QByteArray ReadText();
     // Sends bytes to the scale (a request for a reading); waits at most a second for the
-    // line to take them. The window never sends; only the check does, when asked to.
+    // line to take them. The window never sends; only the check does, when asked to, on a
+    // port it opened.
     void WriteText(const QByteArray &bytes);
 
 signals:
@@ -77,9 +79,8 @@ private:
     int m_closeSettleMs = 300;
     FlowControl m_flowControl;
 
-    int m_fd = -1;
+    std::unique_ptr<SerialDevice> m_device;
     quint64 m_session = 0;
-    QPointer<QSocketNotifier> m_notifier;
     qsizetype pendingSize() const { return m_pending.size() - m_taken; }
     void dropPending();
 
@@ -89,7 +90,7 @@ private:
     QByteArray m_pending; // taken off the device, not yet read by the handler, from m_taken on
     qsizetype m_taken = 0;
     bool m_leftOver = false; // the handler's read left bytes for another delivery
-    int m_readError = 0;     // errno of a failed read; the device is gone until closed
+    int m_readError = 0;     // the system's code of a failed read; the device is gone until closed
     bool m_readErrorReported = false;
     bool m_inNotification = false;
     bool m_arrivedMeanwhile = false; // bytes came while a handler ran

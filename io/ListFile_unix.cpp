@@ -1,8 +1,8 @@
 #include "ListFile.h"
 
-#include "EVaCommError.h"
 #include "FileDescriptor.h"
 #include "SystemCalls.h"
+#include "SystemError.h"
 #include "TextCodec.h"
 #include "WriteWithin.h"
 

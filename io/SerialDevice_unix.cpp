@@ -1,0 +1,177 @@
+#include "SerialDevice.h"
+
+#include "CustomBaudRate.h"
+#include "FileDescriptor.h"
+#include "StandardRates.h"
+#include "SystemCalls.h"
+#include "SystemError.h"
+#include "WriteWithin.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+EVaCommError cannotOpen(const QString &path, int errorNumber)
+{
+    if (errorNumber == ENOENT)
+        return EVaCommError(QStringLiteral("Specified device not found (") + path +
+                            QStringLiteral(")."));
+    return EVaCommError(QStringLiteral("Can't open specified device ") + path +
+                        QStringLiteral(" (Error ") + QString::number(errorNumber) +
+                        QStringLiteral(", ") + systemErrorText(errorNumber) + u')');
+}
+
+// The terminal keeps its exclusive mode after the last close (a pseudo-terminal while its
+// other end is open), and then only root may open it again: whoever set it clears it.
+void closeExclusive(int fd)
+{
+    (void)::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+}
+
+void configureLine(int fd, qint32 rate, const CommPort::FlowControl &flow)
+{
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0)
+        throw systemError(QStringLiteral("Error writing dcb"), errno);
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD | CS8;
+    tio.c_cflag &= ~(PARENB | CSTOPB);
+    // Hardware handshake would also drive RTS for input on this system, and RTS has to
+    // stay off; the program never sends, so the output handshake has nothing to guard.
+    tio.c_cflag &= ~CRTSCTS;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | ISTRIP | IGNPAR | PARMRK);
+    if (flow.xonXoffOut)
+        tio.c_iflag |= IXON;
+    if (flow.xonXoffIn)
+        tio.c_iflag |= IXOFF;
+    tio.c_cc[VSTART] = 0x11;
+    tio.c_cc[VSTOP] = 0x13;
+    // With the descriptor non-blocking, VMIN 1 makes an empty queue read as EAGAIN and
+    // keeps a read of 0 bytes for a hung-up line.
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+
+    if (rate <= 0)
+        throw systemError(QStringLiteral("Error writing dcb"), EINVAL);
+    const std::optional<speed_t> standard = speedOf(rate);
+    if (standard) {
+        ::cfsetispeed(&tio, *standard);
+        ::cfsetospeed(&tio, *standard);
+    }
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0)
+        throw systemError(QStringLiteral("Error writing dcb"), errno);
+    if (!standard) {
+        if (const int error = setCustomBaudRate(fd, static_cast<unsigned>(rate)))
+            throw systemError(QStringLiteral("Error writing dcb"), error);
+    }
+}
+
+void clearModemLines(int fd, const CommPort::FlowControl &flow)
+{
+    int lines = 0;
+    if (flow.controlDtr == CommPort::DtrControl::Disabled)
+        lines |= TIOCM_DTR;
+    if (flow.controlRts == CommPort::RtsControl::Disabled)
+        lines |= TIOCM_RTS;
+    // Devices without modem lines (pseudo-terminals) refuse this; nothing to hold off there.
+    if (lines)
+        (void)::ioctl(fd, TIOCMBIC, &lines);
+}
+
+// A terminal device watched by the event loop of the owner's thread.
+class TerminalDevice : public SerialDevice {
+public:
+    TerminalDevice(int fd, QObject *owner, std::function<void()> readable)
+        : m_fd(fd), m_notifier(new QSocketNotifier(fd, QSocketNotifier::Read, owner))
+    {
+        QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier,
+                         [readable = std::move(readable)] { readable(); });
+    }
+    ~TerminalDevice() override
+    {
+        // The device may be released from inside the notifier's own signal.
+        if (m_notifier) {
+            m_notifier->setEnabled(false);
+            m_notifier->deleteLater();
+        }
+        closeExclusive(m_fd);
+    }
+
+    int readInto(QByteArray &bytes, qsizetype most) override
+    {
+        if (m_error)
+            return m_error;
+        char buffer[4096];
+        for (qsizetype taken = 0; taken < most;) {
+            const ssize_t n = retried([&] {
+                return ::read(m_fd, buffer,
+                              size_t(std::min<qsizetype>(sizeof buffer, most - taken)));
+            });
+            if (n > 0) {
+                bytes.append(buffer, n);
+                taken += n;
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return 0;
+            // A hung-up line reads as end of file; report it as the I/O error it is.
+            m_error = n == 0 ? EIO : errno;
+            return m_error;
+        }
+        return 0;
+    }
+    int write(const QByteArray &bytes, const QDeadlineTimer &deadline) override
+    {
+        return writeWithin(m_fd, bytes, deadline);
+    }
+    void setListening(bool on) override
+    {
+        if (m_notifier)
+            m_notifier->setEnabled(on);
+    }
+    bool listening() const override { return m_notifier && m_notifier->isEnabled(); }
+
+private:
+    int m_fd;
+    QPointer<QSocketNotifier> m_notifier;
+    int m_error = 0;
+};
+
+} // namespace
+
+std::unique_ptr<SerialDevice> SerialDevice::open(const QString &path, qint32 rate,
+                                                 const CommPort::FlowControl &flow, QObject *owner,
+                                                 std::function<void()> readable)
+{
+    const QByteArray nativePath = QFile::encodeName(path);
+    // No file name holds a NUL; the system would read the path only up to it and open
+    // another device than the one named.
+    if (nativePath.contains('\0'))
+        throw cannotOpen(path, ENOENT);
+    // Owned here until the line is configured completely.
+    FileDescriptor device(
+        ::open(nativePath.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!device.valid())
+        throw cannotOpen(path, errno);
+    // The lock keeps out every program that asks for it, ourselves included; TIOCEXCL keeps
+    // out other users' programs too, but not root. The lock comes first, so that a port held
+    // by another program keeps the exclusive mode that program set.
+    if (::flock(device.get(), LOCK_EX | LOCK_NB) != 0)
+        throw cannotOpen(path, errno == EWOULDBLOCK ? EBUSY : errno);
+    if (::ioctl(device.get(), TIOCEXCL) != 0)
+        throw cannotOpen(path, errno);
+    device.closeWith(closeExclusive);
+    configureLine(device.get(), rate, flow);
+    clearModemLines(device.get(), flow);
+    return std::make_unique<TerminalDevice>(device.release(), owner, std::move(readable));
+}
