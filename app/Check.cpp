@@ -78,6 +78,8 @@ QString notCountedWords(ReadingCount count)
         return QStringLiteral("ilk okuma, karara sayılmadı");
     case ReadingCount::Motion:
         return QStringLiteral("tartım sürerken, karara sayılmadı");
+    case ReadingCount::JoinedEarly:
+        return QStringLiteral("iki veri paketinin parçaları; karara sayılmadı");
     case ReadingCount::JoinedLate:
         return QStringLiteral("iki veri paketinin parçaları, bilgisayar geç okudu; karara "
                               "sayılmadı");

@@ -4,6 +4,8 @@
 # middle of its listen (kill -STOP, kill -CONT) is a read that comes late.
 # Usage: bench/verdict_under_load.sh BUILD [RUNS]      (BUILD: build-test or build)
 set -euo pipefail
+# As a Turkish desktop runs it: "," is the decimal mark the readings need.
+export LC_ALL=${LC_ALL:-tr_TR.UTF-8}
 build=${1:?usage: verdict_under_load.sh BUILD [RUNS]}
 runs=${2:-10}
 vezora=$build/app/Vezora
@@ -29,10 +31,10 @@ measure() {
     for _ in $(seq "$runs"); do
         # A random moment in the scale's stream.
         sleep "0.$((RANDOM % 10))$((RANDOM % 10))"
-        "$vezora" --check "$link" --seconds 3 --json >"$work/out.json" 2>/dev/null &
+        "$vezora" --check "$link" --seconds 2 --json >"$work/out.json" 2>/dev/null &
         local check=$!
         if [ "$disturb" = stop ]; then
-            sleep 1.$((RANDOM % 10))
+            sleep 0.$((5 + RANDOM % 5))
             kill -STOP "$check"
             sleep 0.04
             kill -CONT "$check"

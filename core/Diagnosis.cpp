@@ -177,7 +177,8 @@ QString summaryOf(const LineObserver &seen)
     if (seen.motion > 0)
         apart << QStringLiteral("%1 tanesi tartım sürerken").arg(seen.motion);
     if (seen.joinedLate > 0)
-        apart << QStringLiteral("%1 tanesi geç okunduğu için birleşmiş").arg(seen.joinedLate);
+        apart << QStringLiteral("%1 tanesi iki veri paketinin parçaları, sayılmadı")
+                     .arg(seen.joinedLate);
     const QString aside =
         apart.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(apart.join(QStringLiteral("; ")));
     return QStringLiteral("Bayt: %1. Okuma: %2%3. Uyumlu okuma: %4 / %5.")

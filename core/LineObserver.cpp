@@ -127,6 +127,8 @@ QString reasonCode(ReadingCount count)
         return QStringLiteral("motion");
     case ReadingCount::JoinedLate:
         return QStringLiteral("joined-late");
+    case ReadingCount::JoinedEarly:
+        return QStringLiteral("joined-early");
     case ReadingCount::JoinedByLine:
         return QStringLiteral("joined-by-line");
     }
@@ -222,8 +224,13 @@ bool LineObserver::bit7LooksLikeParity() const
 // the start of a listen is no rule.
 bool LineObserver::lineBatches() const
 {
+    return deliveryKnown() && longChunks * 2 >= chunks;
+}
+
+bool LineObserver::deliveryKnown() const
+{
     constexpr qint64 kFewestChunks = 8;
-    return chunks >= kFewestChunks && longChunks * 2 >= chunks;
+    return chunks >= kFewestChunks;
 }
 
 void LineObserver::followModbusAscii(unsigned char c)
@@ -348,7 +355,7 @@ ReadingCount LineObserver::completed(const QString &reading, const Judgement &ju
     }
     if (late) {
         ++joinedLate;
-        return ReadingCount::JoinedLate;
+        return deliveryKnown() ? ReadingCount::JoinedLate : ReadingCount::JoinedEarly;
     }
     ++steady;
     if (std::any_of(after.cbegin(), after.cend(), [](QChar c) { return c > QChar(0x20); }))

@@ -13,6 +13,7 @@ enum class ReadingCount {
     First,        // the port may have opened in the middle of a frame
     Motion,       // the indicator marks it as taken while the pan moved
     JoinedLate,   // pieces of frames because this computer read late: not the scale's doing
+    JoinedEarly,  // pieces of frames before the line's delivery can be told: not counted
     JoinedByLine, // pieces of frames because the line hands bytes over in batches: counted,
                   // never as compatible
 };
@@ -31,6 +32,8 @@ public:
     // The line itself hands bytes over in batches (a USB adapter's timer, a converter that
     // collects lines), rather than one by one with now and then a read that came late.
     bool lineBatches() const;
+    // Enough chunks have come to tell how the line hands bytes over.
+    bool deliveryKnown() const;
 
     // The bytes
     qint64 bytes = 0;
@@ -66,7 +69,7 @@ public:
     qint64 motion = 0;
     qint64 steady = 0; // counted: neither first, in motion nor joined by a late read
     qint64 steadyCompatible = 0;
-    qint64 joinedLate = 0;        // pieces of frames from a read that came late: not counted
+    qint64 joinedLate = 0; // pieces of frames, not counted: a late read, or too early to tell
     qint64 joinedShownAsGood = 0; // pieces the window shows as "Programa Uyumludur."
     QString wrongWeightExample;   // the number such pieces made, its start
     // Why steady readings were not compatible; a reading may count under several.
