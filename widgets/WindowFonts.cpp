@@ -3,12 +3,16 @@
 #include <QFile>
 #include <QFontDatabase>
 
+#ifdef VEZORA_TAHOMA_STAND_IN
 #include <hb-subset.h>
+#endif
 
 namespace {
 
 const QString kFamily = QStringLiteral("Tahoma");
 const QString kFallback = QStringLiteral("FreeSans");
+
+#ifdef VEZORA_TAHOMA_STAND_IN
 constexpr hb_codepoint_t kCapitalDottedI = 0x130;
 
 // The font file less one character, through HarfBuzz's subsetter; empty if that fails.
@@ -42,11 +46,13 @@ QByteArray withoutCharacter(const QByteArray &font, hb_codepoint_t character)
     hb_blob_destroy(blob);
     return result;
 }
+#endif
 
 } // namespace
 
 void loadWindowFonts()
 {
+#ifdef VEZORA_TAHOMA_STAND_IN
     if (QFontDatabase::families().contains(kFamily))
         return;
     for (const char *path :
@@ -58,6 +64,7 @@ void loadWindowFonts()
         const QByteArray trimmed = withoutCharacter(original, kCapitalDottedI);
         QFontDatabase::addApplicationFontFromData(trimmed.isEmpty() ? original : trimmed);
     }
+#endif
 }
 
 QFont windowFont(int pixelSize, bool bold)
