@@ -15,6 +15,8 @@ private slots:
     void completesReadings();
     void decodesChunks_data();
     void decodesChunks();
+    void encodesTheList_data();
+    void encodesTheList();
     void cleansReadings_data();
     void cleansReadings();
     void stampsTime_data();
@@ -65,37 +67,102 @@ void ReadingRulesTest::completesReadings()
     QCOMPARE(buffer.text(), left);
 }
 
+Q_DECLARE_METATYPE(CodePage)
+
 void ReadingRulesTest::decodesChunks_data()
 {
+    QTest::addColumn<CodePage>("codePage");
     QTest::addColumn<QList<QByteArray>>("chunks");
     QTest::addColumn<QString>("text"); // everything decoded, chunk after chunk
 
-    QTest::newRow("character split in two") << QList<QByteArray>{"\xc3", "\xa7"} << "ç";
-    QTest::newRow("four bytes split one and three") << QList<QByteArray>{"a\xf0", "\x9f\x98\x80"
-                                                                                  "b"}
-                                                    << QString::fromUtf8("a\xf0\x9f\x98\x80"
-                                                                         "b");
-    QTest::newRow("carriage return after an unfinished character")
-        << QList<QByteArray>{"12.5\xc3", "\r"} << QString::fromUtf16(u"12.5\uFFFD\r");
-    QTest::newRow("letters after an unfinished character")
-        << QList<QByteArray>{"\xe2\x82", "xy"} << QString::fromUtf16(u"\uFFFD\uFFFDxy");
-    QTest::newRow("byte by byte") << QList<QByteArray>{"\xe2", "\x82", "z"}
-                                  << QString::fromUtf16(u"\uFFFD\uFFFDz");
-    QTest::newRow("bytes that start nothing")
-        << QList<QByteArray>{"\xff\x80", "\x80"} << QString::fromUtf16(u"\uFFFD\uFFFD\uFFFD");
-    QTest::newRow("NUL kept") << QList<QByteArray>{QByteArray("\0", 1)} << QString(QChar(0));
+    // Linux's, and a Windows PC's where its code page is UTF-8.
+    const CodePage utf8 = CodePage::Utf8;
+    QTest::newRow("UTF-8: character split in two")
+        << utf8 << QList<QByteArray>{"\xc3", "\xa7"} << "ç";
+    QTest::newRow("UTF-8: four bytes split one and three")
+        << utf8
+        << QList<QByteArray>{"a\xf0", "\x9f\x98\x80"
+                                      "b"}
+        << QString::fromUtf8("a\xf0\x9f\x98\x80"
+                             "b");
+    QTest::newRow("UTF-8: carriage return after an unfinished character")
+        << utf8 << QList<QByteArray>{"12.5\xc3", "\r"} << QString::fromUtf16(u"12.5\uFFFD\r");
+    QTest::newRow("UTF-8: letters after an unfinished character")
+        << utf8 << QList<QByteArray>{"\xe2\x82", "xy"} << QString::fromUtf16(u"\uFFFD\uFFFDxy");
+    QTest::newRow("UTF-8: byte by byte")
+        << utf8 << QList<QByteArray>{"\xe2", "\x82", "z"} << QString::fromUtf16(u"\uFFFD\uFFFDz");
+    QTest::newRow("UTF-8: bytes that start nothing")
+        << utf8 << QList<QByteArray>{"\xff\x80", "\x80"}
+        << QString::fromUtf16(u"\uFFFD\uFFFD\uFFFD");
+    QTest::newRow("UTF-8: NUL kept")
+        << utf8 << QList<QByteArray>{QByteArray("\0", 1)} << QString(QChar(0));
+    // A Turkish Windows PC: one byte, one character.
+    const CodePage turkish = CodePage::Windows1254;
+    QTest::newRow("1254: Turkish letters")
+        << turkish << QList<QByteArray>{"\xdd\xd0\xde\xfd\xf0\xfe"} << "İĞŞığş";
+    QTest::newRow("1254: euro and quotes") << turkish << QList<QByteArray>{"\x80\x93\x94"}
+                                           << QString::fromUtf16(u"\u20AC\u201C\u201D");
+    QTest::newRow("1254: undefined bytes read as their C1 control")
+        << turkish << QList<QByteArray>{"\x81\x9d"} << QString::fromUtf16(u"\u0081\u009D");
+    QTest::newRow("1254: NULs one byte at a time")
+        << turkish << QList<QByteArray>{"5", QByteArray("\0", 1), QByteArray("\0", 1), "k", "g"}
+        << QString::fromUtf16(u"5\0\0kg", 5);
+    // Whatever this system's code page is (under Wine in en-US, one Qt's converter reads).
+    QTest::newRow("the system's: NULs one byte at a time")
+        << systemCodePage()
+        << QList<QByteArray>{"5", QByteArray("\0", 1), QByteArray("\0", 1), "k", "g", "\r"}
+        << QString::fromUtf16(u"5\0\0kg\r", 6);
+    QTest::newRow("1254: NUL ending a chunk")
+        << turkish << QList<QByteArray>{QByteArray("\x02\0", 2), "\r"}
+        << QString::fromUtf16(u"\x02\0\r", 3);
 }
 
+// Whatever the code page, no byte is lost and none is doubled, NUL included.
 void ReadingRulesTest::decodesChunks()
 {
+    QFETCH(CodePage, codePage);
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(QString, text);
 
-    TextDecoder decoder;
+    TextDecoder decoder(codePage);
     QString decoded;
     for (const QByteArray &chunk : chunks)
         decoded += decoder.decode(chunk);
     QCOMPARE(decoded, text);
+}
+
+void ReadingRulesTest::encodesTheList_data()
+{
+    QTest::addColumn<CodePage>("codePage");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-8 with its mark") << CodePage::Utf8 << QStringList{"GELEN VERİ YOK !\r\n"}
+                                         << QByteArray("\xEF\xBB\xBFGELEN VER\xC4\xB0 YOK !\r\n");
+    QTest::newRow("UTF-8, a character cut between pieces")
+        << CodePage::Utf8
+        << QStringList{QString::fromUtf16(u"a\xD83D"), QString::fromUtf16(u"\xDE00")}
+        << QByteArray("\xEF\xBB\xBF"
+                      "a\xF0\x9F\x98\x80");
+    // A Turkish Windows writes İ as the single byte DD, with no mark.
+    QTest::newRow("1254 without a mark")
+        << CodePage::Windows1254 << QStringList{"GELEN VERİ YOK !\r\n", "Port Açıldı.\r\n"}
+        << QByteArray("GELEN VER\xDD YOK !\r\nPort A\xE7\xFDld\xFD.\r\n");
+    QTest::newRow("1254: what it lacks becomes its substitute")
+        << CodePage::Windows1254 << QStringList{QString::fromUtf16(u"\u0101\u4E2D\xD83D\xDE00x")}
+        << QByteArray("???x");
+}
+
+void ReadingRulesTest::encodesTheList()
+{
+    QFETCH(CodePage, codePage);
+    QFETCH(QStringList, pieces);
+    QFETCH(QByteArray, bytes);
+    FileEncoder encoder(codePage);
+    QByteArray encoded;
+    for (const QString &piece : pieces)
+        encoded += encoder.encode(piece);
+    encoded += encoder.encode(QStringView());
+    QCOMPARE(encoded, bytes);
 }
 
 void ReadingRulesTest::cleansReadings_data()
