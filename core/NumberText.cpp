@@ -2,9 +2,11 @@
 
 #include "FormatSettings.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -104,6 +106,24 @@ QString scientific(const Decimal &d, const FormatSettings &settings)
     return out;
 }
 
+// The text as a long double, as std::from_chars reads it. MinGW's from_chars reports "out of
+// range" past double's range, where the extended type still holds the value; its strtold
+// reads the whole range. The text is digits, a sign and an exponent: no locale applies.
+std::from_chars_result longDoubleFrom(const std::string &text, long double &value)
+{
+#ifdef __MINGW32__
+    char *end = nullptr;
+    errno = 0;
+    value = std::strtold(text.c_str(), &end);
+    const std::errc error = errno == ERANGE       ? std::errc::result_out_of_range
+                            : end == text.c_str() ? std::errc::invalid_argument
+                                                  : std::errc();
+    return {text.data() + (end - text.c_str()), error};
+#else
+    return std::from_chars(text.data(), text.data() + text.size(), value);
+#endif
+}
+
 // Digits (with an optional leading "-") times ten to `exponent`, correctly rounded.
 std::optional<long double> toValue(const std::string &digits, long long exponent)
 {
@@ -122,7 +142,7 @@ std::optional<long double> toValue(const std::string &digits, long long exponent
         std::to_chars(exponentText, exponentText + sizeof exponentText, exponent).ptr;
     const std::string text = digits + 'e' + std::string(exponentText, exponentEnd);
     long double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = longDoubleFrom(text, value);
     if (error == std::errc::result_out_of_range) {
         // The library reports an underflow like an overflow; only the overflow fails.
         // A zero is never out of range, so a non-zero digit is there.

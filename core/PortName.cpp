@@ -87,8 +87,10 @@ QString formatPortName(const QString &pattern)
     return out;
 }
 
-QString devicePath(const QString &portName)
+QString devicePath(const QString &portName, DeviceNamespace devices)
 {
     const QString name = formatPortName(portName);
+    if (devices == DeviceNamespace::Windows)
+        return QStringLiteral("\\\\.\\") + name;
     return name.startsWith(u'/') ? name : QStringLiteral("/dev/") + name;
 }

@@ -7,6 +7,14 @@
 // EVaCommError. The operator's text never reaches a printf-style function.
 QString formatPortName(const QString &pattern);
 
-// The device a port name opens: a name that begins with "/" as it stands, any other
-// under /dev.
-QString devicePath(const QString &portName);
+// Where a port name's device is: on Linux a name that begins with "/" as it stands, any
+// other under /dev; on Windows every name in the device namespace "\\.\" (COM3 opens
+// \\.\COM3, and COM10 and up work the same way).
+enum class DeviceNamespace { Linux, Windows };
+#ifdef Q_OS_WIN
+constexpr DeviceNamespace kSystemDevices = DeviceNamespace::Windows;
+#else
+constexpr DeviceNamespace kSystemDevices = DeviceNamespace::Linux;
+#endif
+
+QString devicePath(const QString &portName, DeviceNamespace devices = kSystemDevices);

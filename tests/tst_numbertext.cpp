@@ -21,6 +21,8 @@ private slots:
     void readsIntegers();
     void formatsPortNames_data();
     void formatsPortNames();
+    void namesWindowsDevices_data();
+    void namesWindowsDevices();
 };
 
 void NumberTextTest::readsNumbers_data()
@@ -239,7 +241,7 @@ void NumberTextTest::formatsPortNames()
     QFETCH(QString, path);
 
     if (!path.isEmpty()) {
-        QCOMPARE(devicePath(name), path);
+        QCOMPARE(devicePath(name, DeviceNamespace::Linux), path);
         return;
     }
     try {
@@ -249,6 +251,31 @@ void NumberTextTest::formatsPortNames()
         QCOMPARE(QString::fromUtf8(e.what()),
                  QStringLiteral("Format '%1' invalid or incompatible with argument").arg(name));
     }
+}
+
+void NumberTextTest::namesWindowsDevices_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("com name") << "COM3"
+                              << "\\\\.\\COM3";
+    QTest::newRow("two digits") << "COM12"
+                                << "\\\\.\\COM12";
+    QTest::newRow("integer specifier") << "COM%d"
+                                       << "\\\\.\\COM0";
+    // The system refuses the namespace alone: an open failure, as the window shows it.
+    QTest::newRow("empty") << ""
+                           << "\\\\.\\";
+    QTest::newRow("a slash is no path there") << "/dev/ttyS0"
+                                              << "\\\\.\\/dev/ttyS0";
+}
+
+// Windows' rule, on either system: every name in the device namespace.
+void NumberTextTest::namesWindowsDevices()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QCOMPARE(devicePath(name, DeviceNamespace::Windows), path);
 }
 
 QTEST_GUILESS_MAIN(NumberTextTest)
