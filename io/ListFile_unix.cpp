@@ -1,9 +1,10 @@
 #include "ListFile.h"
 
+#include "ListFileBlocks.h"
+
 #include "FileDescriptor.h"
 #include "SystemCalls.h"
 #include "SystemError.h"
-#include "TextCodec.h"
 #include "WriteWithin.h"
 
 #include <QDeadlineTimer>
@@ -27,20 +28,7 @@
 
 namespace {
 
-constexpr qsizetype kBlock = 256 * 1024;
 constexpr qint64 kCopyOnWriteMargin = 4 * 1024 * 1024;
-
-[[noreturn]] void cannotCreate(const QString &path, int error)
-{
-    const QString message =
-        QStringLiteral("Cannot create file \"%1\". %2").arg(path, systemErrorText(error));
-    throw std::runtime_error(message.toStdString());
-}
-
-[[noreturn]] void writeFailed()
-{
-    throw std::runtime_error("Stream write error");
-}
 
 // The new list beside the old one; gone again unless it took the old one's place.
 class TemporaryFile {
@@ -77,29 +65,6 @@ private:
     bool m_made;
     bool m_placed = false;
 };
-
-// The list encoded a block at a time; `write` says whether a block went.
-bool encodeInBlocks(const TextPieces &pieces, const std::function<bool(const QByteArray &)> &write)
-{
-    FileEncoder encoder;
-    QByteArray block;
-    bool ok = true;
-    bool any = false;
-    pieces([&](QStringView piece) {
-        // A line of megabytes is encoded in slices, so no block is much larger than kBlock.
-        for (qsizetype at = 0; ok && at < piece.size(); at += kBlock / 4) {
-            block += encoder.encode(piece.mid(at, kBlock / 4));
-            any = true;
-            if (block.size() >= kBlock) {
-                ok = write(block);
-                block.clear();
-            }
-        }
-    });
-    if (!any)
-        block += encoder.encode(QStringView());
-    return ok && (block.isEmpty() || write(block));
-}
 
 bool writeAt(int fd, const QByteArray &bytes, off_t offset)
 {
@@ -262,11 +227,6 @@ void rewriteInPlace(const QString &path, FileDescriptor &file, const struct stat
 }
 
 } // namespace
-
-void saveListFile(const QString &path, const QString &text)
-{
-    saveListFile(path, [&text](const std::function<void(QStringView)> &sink) { sink(text); });
-}
 
 void saveListFile(const QString &path, const TextPieces &pieces, int streamDeadlineMilliseconds)
 {

@@ -31,13 +31,3 @@ QString decimalMarkAdvice()
         "bir dil seçin, ör. masaüstünün bölge ayarında Türkiye ya da programı "
         "LC_NUMERIC=tr_TR.UTF-8 ile başlatın.");
 }
-
-LineContext lineContextFor(const QString &device, qint32 baud)
-{
-    LineContext context;
-    context.settings = FormatSettings::current();
-    context.baud = baud;
-    context.latencyTimerAdvice = latencyTimerAdvice(device);
-    context.decimalMarkAdvice = decimalMarkAdvice();
-    return context;
-}
