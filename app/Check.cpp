@@ -31,6 +31,17 @@ constexpr qsizetype kReadingsInReport = 10000;
 
 volatile std::sig_atomic_t g_signal = 0;
 
+// What ends a listen with a report: Ctrl+C and a kill; on Linux a closed terminal, on
+// Windows Ctrl+Break.
+const int kEndingSignals[] = {SIGINT, SIGTERM,
+#ifdef SIGHUP
+                              SIGHUP,
+#endif
+#ifdef SIGBREAK
+                              SIGBREAK,
+#endif
+};
+
 // An error that leaves a handler ends the check with its message, as the window's box would
 // show it. A signal ends the listen; what was heard is still reported.
 class CheckApplication : public QCoreApplication {
@@ -41,7 +52,7 @@ public:
             failure = messageOf(error);
             exit(2);
         });
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        for (const int signal : kEndingSignals)
             std::signal(signal, [](int caught) { g_signal = caught; });
         connect(&m_signalWatch, &QTimer::timeout, this, [this] {
             if (g_signal)

@@ -17,11 +17,17 @@ namespace {
 void loadToolkitTranslations(QCoreApplication *app)
 {
     auto *translator = new QTranslator(app);
-    if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
+    // The system's Qt keeps them in its own folder; the Windows zip beside the program.
+    for (const QString &folder :
+         {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+          QCoreApplication::applicationDirPath() + QStringLiteral("/translations")}) {
+        if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             folder)) {
+            QCoreApplication::installTranslator(translator);
+            return;
+        }
+    }
+    delete translator;
 }
 
 } // namespace
@@ -31,8 +37,10 @@ VezoraApplication::VezoraApplication(int &argc, char **argv) : QApplication(argc
     setExceptionHandler(showErrorBox);
     loadWindowFonts();
     loadToolkitTranslations(this);
+#ifdef SIGXFSZ
     // A save past the user's file-size limit must fail with EFBIG, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 VezoraApplication::~VezoraApplication()

@@ -7,7 +7,14 @@ function(vezora_target_defaults target)
     if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize" AND CMAKE_BUILD_TYPE MATCHES "Release|RelWithDebInfo")
       target_compile_options(${target} PRIVATE -fstack-protector-strong)
       target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
-      target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now)
+      if(WIN32)
+        # MinGW's linker knows no -z; a Windows program gets address randomisation and a
+        # non-executable stack instead. The stack protector brings libssp in.
+        target_link_options(${target} PRIVATE -fstack-protector-strong
+          -Wl,--dynamicbase,--nxcompat,--high-entropy-va)
+      else()
+        target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now)
+      endif()
     endif()
   elseif(MSVC)
     target_compile_options(${target} PRIVATE /W4)
