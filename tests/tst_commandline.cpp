@@ -171,6 +171,8 @@ void CommandLineTest::answersWithoutADisplay_data()
     QTest::newRow("misuse") << QStringList{"--bad"} << 2 << ""
                             << "Vezora: bilinmeyen seçenek: --bad"
                             << "";
+#ifndef Q_OS_WIN
+    // Only an X or Wayland session may have no display; Windows always has its desktop.
     QTest::newRow("the window") << QStringList{} << 1 << ""
                                 << "Vezora: pencereyi gösterecek bir ekran yok"
                                 << "";
@@ -178,6 +180,7 @@ void CommandLineTest::answersWithoutADisplay_data()
     QTest::newRow("a display that cannot be reached") << QStringList{} << 1 << ""
                                                       << "Vezora: :97 ekranına bağlanılamadı"
                                                       << ":97";
+#endif
 }
 
 void CommandLineTest::answersWithoutADisplay()

@@ -48,11 +48,14 @@ const RunFormats &useRunFormats()
     if (run.decimal.isEmpty())
         QTest::qFail(qPrintable(QStringLiteral("no expectations for locale ") + run.locale),
                      __FILE__, __LINE__);
+#ifndef Q_OS_WIN
     // Without the locale installed the C library stays in "C" and the run would test nothing.
+    // (Windows' regional settings are the user's, whatever the C library's locale.)
     const QString cLocale = QString::fromLatin1(std::setlocale(LC_ALL, nullptr));
     if (run.system && run.locale != u"C" && !cLocale.startsWith(run.locale))
         QTest::qFail(qPrintable(run.locale + QStringLiteral(" is not installed here")), __FILE__,
                      __LINE__);
+#endif
     return run;
 }
 
