@@ -368,7 +368,7 @@ const QList<Rule> &rules()
              return QStringLiteral(
                         "Baytlar bilgisayara tek tek değil, toplu halde geliyor (parça başına "
                         "ortalama %1 bayt), bu yüzden okumalar birbirine karışıyor: program "
-                        "okumayı \"kg\"dan sonra gelen ilk parçayla ya da tek başına gelen bir "
+                        "okumayı kg'dan sonra gelen ilk parçayla ya da tek başına gelen bir "
                         "CR ile bitirir. USB seri çeviricinin gecikme zamanlayıcısını (latency "
                         "timer) 1 ms yapın.%2 Bir ağ köprüsü ya da çevirici satırları topluyorsa "
                         "onu bayt bayt iletecek biçimde ayarlayın.")
@@ -382,13 +382,13 @@ const QList<Rule> &rules()
          [](const Facts &f) {
              const QString fix =
                  f.seen.lowerKg > 0
-                     ? QStringLiteral("İndikatörün satır sonunu (CR LF) \"kg\"dan hemen sonra "
+                     ? QStringLiteral("İndikatörün satır sonunu (CR LF) kg'dan hemen sonra "
                                       "gelecek biçimde ayarlayın.")
                      : QStringLiteral("İndikatörün her okumayı tek başına bir CR ile "
                                       "bitirmesini sağlayın.");
              return QStringLiteral(
                         "Bir okumada iki veri paketinin parçaları var%1: program okumayı "
-                        "\"kg\"dan sonra gelen ilk parçayla ya da tek başına gelen bir CR ile "
+                        "kg'dan sonra gelen ilk parçayla ya da tek başına gelen bir CR ile "
                         "bitirir. %2")
                  .arg(f.example(), fix);
          },
@@ -459,7 +459,7 @@ const QList<Rule> &rules()
          [](const Facts &f) { return f.problem() && f.seen.empty > 0; },
          [](const Facts &f) {
              return QStringLiteral(
-                        "Okumaların %1 tanesi boş: \"kg\"dan sonra gelen karakter (boşluk, "
+                        "Okumaların %1 tanesi boş: kg'dan sonra gelen karakter (boşluk, "
                         "kararlılık işareti) okumayı bitiriyor, ardından gelen CR boş bir okuma "
                         "yapıyor; pencere her okumada uyumlu ile uyumsuz arasında gidip gelir. "
                         "İndikatörde birimden sonra gelen alanları kapatın: satır sonu birimden "
