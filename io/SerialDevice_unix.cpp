@@ -22,12 +22,7 @@ namespace {
 
 EVaCommError cannotOpen(const QString &path, int errorNumber)
 {
-    if (errorNumber == ENOENT)
-        return EVaCommError(QStringLiteral("Specified device not found (") + path +
-                            QStringLiteral(")."));
-    return EVaCommError(QStringLiteral("Can't open specified device ") + path +
-                        QStringLiteral(" (Error ") + QString::number(errorNumber) +
-                        QStringLiteral(", ") + systemErrorText(errorNumber) + u')');
+    return cannotOpenDevice(path, errorNumber, errorNumber == ENOENT);
 }
 
 // The terminal keeps its exclusive mode after the last close (a pseudo-terminal while its

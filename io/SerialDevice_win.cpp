@@ -16,12 +16,7 @@ namespace {
 
 EVaCommError cannotOpen(const QString &path, DWORD error)
 {
-    if (error == ERROR_FILE_NOT_FOUND)
-        return EVaCommError(QStringLiteral("Specified device not found (") + path +
-                            QStringLiteral(")."));
-    return EVaCommError(QStringLiteral("Can't open specified device ") + path +
-                        QStringLiteral(" (Error ") + QString::number(error) + QStringLiteral(", ") +
-                        systemErrorText(int(error)) + u')');
+    return cannotOpenDevice(path, int(error), error == ERROR_FILE_NOT_FOUND);
 }
 
 EVaCommError refused(const char *what)

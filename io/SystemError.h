@@ -13,3 +13,7 @@ inline EVaCommError systemError(const QString &what, int errorNumber)
 {
     return systemError(what, errorNumber, systemErrorText(errorNumber));
 }
+
+// An open that failed: "Specified device not found (PATH)." where there is no such device,
+// else "Can't open specified device PATH (Error N, <the system's text>)".
+EVaCommError cannotOpenDevice(const QString &path, int errorNumber, bool noSuchDevice);

@@ -2,7 +2,7 @@
 # scripts/windows.
 
 VEZORA_QT_VERSION=6.4.2
-VEZORA_CACHE=/var/cache/vezora
+VEZORA_CACHE=${VEZORA_CACHE:-/var/cache/vezora}
 
 # Prints the folder of a Qt tree for Windows, unpacking or building it first when needed.
 vezora_qt_windows() {
