@@ -8,9 +8,26 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <clocale>
 #include <csignal>
+#include <cstring>
 
 namespace {
+
+// With no locale set (a fresh machine, a service), the C library's characters are ASCII, and
+// Xlib then hands the window manager a title's UTF-8 bytes as Latin-1: "TanÄ± Raporu" in a
+// taskbar. The toolkit sets the C library's locale from the environment as it starts, so
+// the characters are named there; numbers and dates stay as the user has them.
+int &withUtf8Characters(int &argc)
+{
+#ifdef Q_OS_UNIX
+    const char *current = std::setlocale(LC_CTYPE, "");
+    if (!current || (!std::strstr(current, "UTF-8") && !std::strstr(current, "utf8")))
+        qputenv("LC_CTYPE", "C.UTF-8");
+    std::setlocale(LC_CTYPE, "C");
+#endif
+    return argc;
+}
 
 // The toolkit's own dialogs and menus speak the user's language; the program's texts are
 // Turkish whatever it is.
@@ -32,7 +49,8 @@ void loadToolkitTranslations(QCoreApplication *app)
 
 } // namespace
 
-VezoraApplication::VezoraApplication(int &argc, char **argv) : QApplication(argc, argv)
+VezoraApplication::VezoraApplication(int &argc, char **argv)
+    : QApplication(withUtf8Characters(argc), argv)
 {
     setExceptionHandler(showErrorBox);
     loadWindowFonts();

@@ -93,3 +93,36 @@ vezora_windows_zip() {
     (cd "$build" && zip -qr "$name.zip" "$name")
     echo "$build/$name.zip"
 }
+
+# Wine ends a program whose DLL is missing with status 53 and no word: name what is missing
+# before anything runs. A DLL is there beside the program or among Windows' own.
+vezora_check_dlls() {
+    local prefix
+    prefix=$(vezora_wine_prefix)
+    local missing=0 program
+    for program in "$@"; do
+        local folder name
+        folder=$(dirname "$program")
+        local -A seen=()
+        local queue=("$program")
+        while [ ${#queue[@]} -gt 0 ]; do
+            local file=${queue[0]}
+            queue=("${queue[@]:1}")
+            for name in $(x86_64-w64-mingw32-objdump -p "$file" | awk '/DLL Name:/ {print $3}'); do
+                [ -n "${seen[${name,,}]:-}" ] && continue
+                seen[${name,,}]=1
+                # api-ms-win-* and ext-ms-win-* are API sets the loader maps to Windows' own.
+                if [[ ${name,,} == api-ms-win-* || ${name,,} == ext-ms-win-* ]]; then
+                    continue
+                elif [ -f "$folder/$name" ]; then
+                    queue+=("$folder/$name")
+                elif ! ls "$prefix/drive_c/windows/system32/" | grep -qix "$name"; then
+                    echo "$(basename "$program") needs $name, which is neither beside it nor Windows' own" >&2
+                    missing=1
+                fi
+            done
+        done
+        unset seen
+    done
+    return $missing
+}
