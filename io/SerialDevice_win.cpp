@@ -64,28 +64,33 @@ void configureLine(HANDLE handle, qint32 rate, const CommPort::FlowControl &flow
         throw refused("Error initializing buffers");
 }
 
-// A read returns as soon as a byte is there, or after a while with nothing, so that the
-// reader can be told to stop; a write waits for the line.
-void setReadTimeouts(HANDLE handle, DWORD waitMs)
+// A read returns at once with whatever is queued; the wait for bytes is the event's.
+void setTimeouts(HANDLE handle)
 {
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-    timeouts.ReadTotalTimeoutConstant = waitMs;
-    timeouts.WriteTotalTimeoutConstant = 1000;
     if (!SetCommTimeouts(handle, &timeouts))
         throw refused("Error setting timeouts");
 }
 
-// A device read by a thread of its own with ReadFile and timeouts: an overlapped wait for
-// received characters fails on ports Wine maps to pseudo-terminals, and a timed read works
-// on every driver. What the thread takes waits here until the owner's thread reads it.
+// An event object, closed with its owner.
+struct Event {
+    HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~Event() { CloseHandle(handle); }
+    Event() = default;
+    Event(const Event &) = delete;
+    Event &operator=(const Event &) = delete;
+};
+
+// The port's own thread waits for the driver's events (a character received, a line error),
+// takes what is queued and tells the owner's thread; what it took waits here until the owner
+// reads it. Overlapped, so that closing can end the wait.
 class CommDevice : public SerialDevice {
 public:
     CommDevice(HANDLE handle, QObject *owner, std::function<void()> readable)
         : m_handle(handle), m_context(new QObject(owner)), m_readable(std::move(readable))
     {
-        m_reader = std::thread([this] { readLoop(); });
+        m_reader = std::thread([this] { waitLoop(); });
     }
     ~CommDevice() override
     {
@@ -94,7 +99,9 @@ public:
             m_stop = true;
         }
         m_wake.notify_all();
-        CancelIoEx(m_handle, nullptr);
+        SetEvent(m_stopEvent.handle);
+        // An empty mask ends a pending wait for events.
+        SetCommMask(m_handle, 0);
         m_reader.join();
         CloseHandle(m_handle);
         // Queued calls to it are dropped with it, also from inside one of them.
@@ -111,10 +118,22 @@ public:
         m_announced = false; // what comes next is announced again
         return count == 0 ? int(m_error) : 0;
     }
-    int write(const QByteArray &bytes, const QDeadlineTimer &) override
+    int write(const QByteArray &bytes, const QDeadlineTimer &deadline) override
     {
+        Event done;
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = done.handle;
         DWORD written = 0;
-        if (!WriteFile(m_handle, bytes.constData(), DWORD(bytes.size()), &written, nullptr))
+        if (!WriteFile(m_handle, bytes.constData(), DWORD(bytes.size()), nullptr, &overlapped) &&
+            GetLastError() != ERROR_IO_PENDING)
+            return int(GetLastError());
+        const qint64 left = std::max<qint64>(0, deadline.remainingTime());
+        if (WaitForSingleObject(done.handle, DWORD(left)) != WAIT_OBJECT_0) {
+            CancelIoEx(m_handle, &overlapped);
+            GetOverlappedResult(m_handle, &overlapped, &written, TRUE);
+            return int(ERROR_TIMEOUT);
+        }
+        if (!GetOverlappedResult(m_handle, &overlapped, &written, FALSE))
             return int(GetLastError());
         return written == DWORD(bytes.size()) ? 0 : int(ERROR_WRITE_FAULT);
     }
@@ -133,34 +152,108 @@ public:
     }
 
 private:
-    void readLoop()
+    void waitLoop()
     {
-        char buffer[4096];
+        Event event;
         for (;;) {
             {
+                // A backlog at its limit waits in the driver until the owner takes some.
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_wake.wait(lock, [this] { return m_stop || (m_listening && !m_error); });
                 if (m_stop)
                     return;
             }
-            DWORD n = 0;
-            const BOOL ok = ReadFile(m_handle, buffer, sizeof buffer, &n, nullptr);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_stop)
+            // Bytes may have come before the wait began: they are taken first.
+            if (!takeQueued(event.handle) || !waitForEvent(event.handle))
                 return;
-            if (!ok)
-                m_error = GetLastError();
-            else if (n > 0)
-                m_received.append(buffer, qsizetype(n));
-            if ((n > 0 || m_error) && !m_announced) {
-                m_announced = true;
-                QMetaObject::invokeMethod(
-                    m_context, [readable = m_readable] { readable(); }, Qt::QueuedConnection);
-            }
         }
     }
 
+    // False when the port is closing or gone.
+    bool waitForEvent(HANDLE event)
+    {
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = event;
+        ResetEvent(event);
+        DWORD mask = 0;
+        if (!WaitCommEvent(m_handle, &mask, &overlapped)) {
+            if (GetLastError() != ERROR_IO_PENDING)
+                return failed(GetLastError());
+            const HANDLE waits[] = {event, m_stopEvent.handle};
+            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+                CancelIoEx(m_handle, &overlapped);
+                DWORD ignored = 0;
+                GetOverlappedResult(m_handle, &overlapped, &ignored, TRUE);
+                return false;
+            }
+            DWORD ignored = 0;
+            if (!GetOverlappedResult(m_handle, &overlapped, &ignored, FALSE))
+                return failed(GetLastError());
+        }
+        return !stopping();
+    }
+
+    // Reads every byte the driver has queued; line errors (framing, overrun, parity) are
+    // cleared without a word, as the owner's configuration asks.
+    bool takeQueued(HANDLE event)
+    {
+        for (;;) {
+            DWORD errors = 0;
+            COMSTAT status{};
+            if (!ClearCommError(m_handle, &errors, &status))
+                return failed(GetLastError());
+            if (status.cbInQue == 0)
+                return true;
+            QByteArray bytes(qsizetype(status.cbInQue), Qt::Uninitialized);
+            OVERLAPPED overlapped{};
+            overlapped.hEvent = event;
+            ResetEvent(event);
+            DWORD n = 0;
+            if (!ReadFile(m_handle, bytes.data(), status.cbInQue, nullptr, &overlapped) &&
+                GetLastError() != ERROR_IO_PENDING)
+                return failed(GetLastError());
+            if (!GetOverlappedResult(m_handle, &overlapped, &n, TRUE))
+                return failed(GetLastError());
+            bytes.truncate(qsizetype(n));
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stop)
+                return false;
+            m_received += bytes;
+            announce();
+            if (n == 0)
+                return true;
+        }
+    }
+
+    bool failed(DWORD error)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Closing aborts the wait; any other failure, 995 included, is the port's.
+        if (m_stop)
+            return false;
+        m_error = error;
+        announce();
+        return false;
+    }
+
+    bool stopping()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stop;
+    }
+
+    // With the mutex held.
+    void announce()
+    {
+        if (m_announced)
+            return;
+        m_announced = true;
+        QMetaObject::invokeMethod(
+            m_context, [readable = m_readable] { readable(); }, Qt::QueuedConnection);
+    }
+
     HANDLE m_handle;
+    Event m_stopEvent;
     QPointer<QObject> m_context;
     std::function<void()> m_readable;
     std::thread m_reader;
@@ -183,13 +276,14 @@ std::unique_ptr<SerialDevice> SerialDevice::open(const QString &path, qint32 rat
         throw cannotOpen(path, ERROR_FILE_NOT_FOUND);
     const HANDLE handle =
         CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
-                    0, nullptr, OPEN_EXISTING, 0, nullptr);
+                    0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw cannotOpen(path, GetLastError());
     try {
         configureLine(handle, rate, flow);
-        setReadTimeouts(handle, 50);
-        PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
+        setTimeouts(handle);
+        if (!SetCommMask(handle, EV_RXCHAR | EV_TXEMPTY | EV_ERR))
+            throw refused(" Error setting EventMask");
     } catch (...) {
         CloseHandle(handle);
         throw;

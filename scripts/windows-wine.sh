@@ -99,7 +99,12 @@ vezora_windows_zip() {
 vezora_check_dlls() {
     local prefix
     prefix=$(vezora_wine_prefix)
-    local missing=0 program
+    local missing=0 program system
+    local -A windows=()
+    for system in "$prefix"/drive_c/windows/system32/*.dll; do
+        system=${system##*/}
+        windows[${system,,}]=1
+    done
     for program in "$@"; do
         local folder name
         folder=$(dirname "$program")
@@ -116,7 +121,7 @@ vezora_check_dlls() {
                     continue
                 elif [ -f "$folder/$name" ]; then
                     queue+=("$folder/$name")
-                elif ! ls "$prefix/drive_c/windows/system32/" | grep -qix "$name"; then
+                elif [ -z "${windows[${name,,}]:-}" ]; then
                     echo "$(basename "$program") needs $name, which is neither beside it nor Windows' own" >&2
                     missing=1
                 fi
