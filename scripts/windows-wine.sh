@@ -131,3 +131,39 @@ vezora_check_dlls() {
     done
     return $missing
 }
+
+# Prints the installer's path: the unpacked zip's folder, packed by NSIS.
+vezora_windows_installer() {
+    local build=$1 stage=$2
+    local setup=$build/vezora-$(vezora_project_version)-windows-x86_64-setup.exe
+    makensis -V2 -DVERSION="$(vezora_project_version)" -DSTAGE="$stage" -DOUTFILE="$setup" \
+        "$VEZORA_ROOT/dist/windows/vezora.nsi" >&2
+    echo "$setup"
+}
+
+# Installs silently in the prefix, runs the installed program, uninstalls, and checks that
+# nothing is left.
+vezora_try_installer() {
+    local setup=$1
+    local wine=/usr/lib/wine/wine64
+    local prefix
+    prefix=$(vezora_wine_prefix)
+    local folder
+    folder=$("$wine" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+    local unix
+    unix=$("/usr/lib/wine/wine64" winepath -u "$folder\\Programs\\Vezora" 2>/dev/null | tr -d '\r')
+    "$wine" "$setup" /S
+    [ -f "$unix/Vezora.exe" ] || { echo "the installer put no Vezora.exe in $unix" >&2; return 1; }
+    "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vezora' \
+        /v DisplayName >/dev/null 2>&1 || { echo "the installer left no uninstall entry" >&2; return 1; }
+    local version
+    version=$("$wine" "$unix/Vezora.exe" --version 2>/dev/null | tr -d '\r')
+    [ "$version" = "Vezora $(vezora_project_version)" ] ||
+        { echo "the installed program answered --version with: $version" >&2; return 1; }
+    "$wine" "$unix/Kaldir.exe" /S
+    # The uninstaller runs again from a copy of itself and removes the folder from there.
+    for _ in $(seq 100); do [ -e "$unix" ] || break; sleep 0.1; done
+    [ ! -e "$unix" ] || { echo "the uninstaller left $unix" >&2; return 1; }
+    ! "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vezora' \
+        >/dev/null 2>&1 || { echo "the uninstaller left its entry" >&2; return 1; }
+}
