@@ -66,3 +66,11 @@ vezora_test_user() {
     fi
     echo "$user"
 }
+
+# The Debian archive apt already uses: the first deb822 URIs, or the first one-line deb source.
+vezora_debian_archive() {
+    local archive
+    archive=$(grep -hs '^URIs:' /etc/apt/sources.list.d/*.sources | head -n1 | awk '{print $2}')
+    [ -n "$archive" ] || archive=$(grep -hs '^deb ' /etc/apt/sources.list | head -n1 | awk '{print $2}')
+    echo "$archive"
+}

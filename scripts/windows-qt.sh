@@ -22,30 +22,33 @@ vezora_qt_windows() {
         echo "Unpacking $given" >&2
         vezora_sudo tar -xJf "$given" -C "$VEZORA_CACHE"
     else
-        vezora_build_qt_windows "$tree" >&2
+        vezora_build_qt_windows "$tree" >&2 || exit 1
     fi
     [ -f "$tree/lib/cmake/Qt6/Qt6Config.cmake" ] || { echo "no Qt for Windows at $tree" >&2; exit 1; }
     echo "$tree"
 }
 
 # Debian's own qt6-base source, its patches applied, cross-built: about 30 minutes on two cores.
+# Runs in a command substitution, where errexit does not hold: each step says why it failed.
 vezora_build_qt_windows() {
     local prefix=$1
     local work=$VEZORA_CACHE/qt-source
     vezora_install_missing dpkg-dev qt6-base-dev
     if ! apt-get source --print-uris qt6-base >/dev/null 2>&1; then
         echo "Adding the source lists for apt-get source"
-        # The archive and suite of the machine's own binary lists, as deb-src.
-        local codename
+        local codename archive
         codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+        archive=$(vezora_debian_archive)
         printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-            "$(vezora_debian_mirror)" "$codename" | vezora_sudo tee /etc/apt/sources.list.d/vezora-src.sources >/dev/null
-        vezora_sudo apt-get update -qq
+            "${archive:-http://deb.debian.org/debian}" "$codename" |
+            vezora_sudo tee /etc/apt/sources.list.d/vezora-src.sources >/dev/null
+        vezora_sudo apt-get update -qq || true
     fi
     vezora_sudo mkdir -p "$work"
-    (cd "$work" && vezora_sudo apt-get source -qq qt6-base)
+    (cd "$work" && vezora_sudo apt-get source -qq qt6-base) || { echo "apt-get source qt6-base failed" >&2; return 1; }
     local source
     source=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
+    [ -n "$source" ] || { echo "no qt6-base source under $work" >&2; return 1; }
     vezora_sudo cmake -G Ninja -S "$source" -B "$work/build" \
         -DCMAKE_TOOLCHAIN_FILE="$VEZORA_ROOT/cmake/mingw-w64-x86_64.cmake" -DQT_WINDOWS_DIR=/nonexistent \
         -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX="$prefix" \
@@ -57,15 +60,7 @@ vezora_build_qt_windows() {
         -DFEATURE_tabletevent=OFF -DFEATURE_androiddeployqt=OFF -DFEATURE_zstd=OFF \
         -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
         -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-        -DFEATURE_system_doubleconversion=OFF
-    vezora_sudo ninja -C "$work/build" -j"$(nproc)"
-    vezora_sudo ninja -C "$work/build" install
-}
-
-# The archive apt already uses.
-vezora_debian_mirror() {
-    local uri
-    uri=$(grep -rhoE '^(URIs:|deb) +[a-z]+://[^ ]+' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null |
-        grep -v security | head -n1 | awk '{print $2}')
-    echo "${uri:-http://deb.debian.org/debian}"
+        -DFEATURE_system_doubleconversion=OFF || { echo "configuring Qt for Windows failed" >&2; return 1; }
+    vezora_sudo ninja -C "$work/build" -j"$(nproc)" || { echo "building Qt for Windows failed" >&2; return 1; }
+    vezora_sudo ninja -C "$work/build" install || { echo "installing Qt for Windows failed" >&2; return 1; }
 }
