@@ -68,6 +68,12 @@ private:
 void saveListFile(const QString &path, const TextPieces &pieces, int)
 {
     const QString target = QDir::toNativeSeparators(path);
+    // Windows refuses to write a read-only file to everyone; asked here, so that a new file
+    // put in its place (or an administrator's rights under Wine) cannot get round it.
+    const DWORD attributes = GetFileAttributesW(native(target));
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        cannotCreate(path, int(ERROR_ACCESS_DENIED));
     // Opening the file first: a read-only file, a folder, a file another program holds
     // without sharing, a folder without rights fail here, with Windows' reason.
     const HANDLE probe = CreateFileW(native(target), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
