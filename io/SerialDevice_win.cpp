@@ -133,7 +133,7 @@ public:
             GetOverlappedResult(m_handle, &overlapped, &written, TRUE);
             return int(ERROR_TIMEOUT);
         }
-        if (!GetOverlappedResult(m_handle, &overlapped, &written, FALSE))
+        if (!GetOverlappedResult(m_handle, &overlapped, &written, TRUE))
             return int(GetLastError());
         return written == DWORD(bytes.size()) ? 0 : int(ERROR_WRITE_FAULT);
     }
@@ -186,8 +186,10 @@ private:
                 GetOverlappedResult(m_handle, &overlapped, &ignored, TRUE);
                 return false;
             }
+            // Waiting again costs nothing once it is done; Wine may signal the event a moment
+            // before the result is there (ERROR_IO_INCOMPLETE when not waiting).
             DWORD ignored = 0;
-            if (!GetOverlappedResult(m_handle, &overlapped, &ignored, FALSE))
+            if (!GetOverlappedResult(m_handle, &overlapped, &ignored, TRUE))
                 return failed(GetLastError());
         }
         return !stopping();
