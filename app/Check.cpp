@@ -1,6 +1,7 @@
 #include "Check.h"
 
 #include "CommPort.h"
+#include "ConsoleText.h"
 #include "DeviceName.h"
 #include "Diagnosis.h"
 #include "ExceptionGuard.h"
@@ -33,12 +34,14 @@ volatile std::sig_atomic_t g_signal = 0;
 
 // What ends a listen with a report: Ctrl+C and a kill; on Linux a closed terminal, on
 // Windows Ctrl+Break.
-const int kEndingSignals[] = {SIGINT, SIGTERM,
+const int kEndingSignals[] = {
+    SIGINT,
+    SIGTERM,
 #ifdef SIGHUP
-                              SIGHUP,
+    SIGHUP,
 #endif
 #ifdef SIGBREAK
-                              SIGBREAK,
+    SIGBREAK,
 #endif
 };
 
@@ -70,8 +73,7 @@ private:
 
 void print(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
+    writeToTerminal(stream, text);
 }
 
 struct Listened {

@@ -1,5 +1,6 @@
 #include "Check.h"
 #include "CommandLine.h"
+#include "ConsoleText.h"
 #include "DwVezoraU.h"
 #include "StartupMessages.h"
 #include "VezoraApplication.h"
@@ -14,8 +15,7 @@ int main(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine commandLine = readCommandLine(arguments);
     if (commandLine.action == CommandLine::Action::Exit) {
-        std::fputs(commandLine.output.toLocal8Bit().constData(),
-                   commandLine.exitCode == 0 ? stdout : stderr);
+        writeToTerminal(commandLine.exitCode == 0 ? stdout : stderr, commandLine.output);
         return commandLine.exitCode;
     }
     if (commandLine.action == CommandLine::Action::Check)

@@ -10,7 +10,13 @@
 namespace {
 
 const QString kFamily = QStringLiteral("Tahoma");
+// What has the capital İ Wine's Tahoma draws badly and the pictures of control characters:
+// GNU FreeFont on Linux, Segoe UI Symbol on Windows (Tahoma has the İ there).
+#ifdef Q_OS_WIN
+const QString kFallback = QStringLiteral("Segoe UI Symbol");
+#else
 const QString kFallback = QStringLiteral("FreeSans");
+#endif
 
 #ifdef VEZORA_TAHOMA_STAND_IN
 constexpr hb_codepoint_t kCapitalDottedI = 0x130;
