@@ -155,7 +155,6 @@ void LineObserver::received(const QByteArray &chunk)
         bool printable;
         bool evenParity;
         bool printableAs7Bit;
-        bool framing;
     };
     static const std::array<Kind, 256> kinds = [] {
         std::array<Kind, 256> table{};
@@ -163,7 +162,7 @@ void LineObserver::received(const QByteArray &chunk)
             const auto low = static_cast<unsigned char>(c & 0x7f);
             table[size_t(c)] = {printable(static_cast<unsigned char>(c)),
                                 std::bitset<8>(static_cast<unsigned long>(c)).count() % 2 == 0,
-                                printable(low), framingByte(static_cast<unsigned char>(c))};
+                                printable(low)};
         }
         return table;
     }();
@@ -182,8 +181,6 @@ void LineObserver::received(const QByteArray &chunk)
             ++printableAs7Bit;
         if (c == 0x03)
             ++etx;
-        if (kind.framing)
-            ++framing;
         if (ch == '\r')
             ++carriageReturns;
         if (before > 0) {

@@ -42,7 +42,6 @@ public:
     qint64 longChunks = 0;    // chunks of four bytes or more
     qint64 nuls = 0;
     qint64 unprintable = 0;     // neither printable ASCII nor CR, LF, TAB, nor framing
-    qint64 framing = 0;         // SOH, STX, ETX, EOT, ENQ, ACK, ETB: frame marks, not garbage
     qint64 evenParity = 0;      // bytes with an even number of bits set
     qint64 highBit = 0;         // bytes with bit 7 set
     qint64 printableAs7Bit = 0; // printable, CR, LF, TAB, STX or ETX once bit 7 is cleared
