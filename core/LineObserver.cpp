@@ -146,8 +146,6 @@ void LineObserver::received(const QByteArray &chunk)
     qint64 before = bytes;
     bytes += chunk.size();
     ++chunks;
-    if (chunk.size() > 1)
-        ++batchedChunks;
     if (chunk.size() >= 4)
         ++longChunks;
     // What each byte value counts as, worked out once: a line of garbage is megabytes.

@@ -17,7 +17,8 @@ enum class ReadingCount {
     JoinedByLine, // pieces of frames because the line hands bytes over in batches: counted,
                   // never as compatible
 };
-QString reasonCode(ReadingCount count); // first, motion, joined-late, joined-by-line
+// first, motion, joined-late, joined-early, joined-by-line; empty for a counted reading
+QString reasonCode(ReadingCount count);
 bool isCounted(ReadingCount count);
 
 // What came in on the line, counted as it comes: enough to judge the scale's steady output
@@ -38,13 +39,12 @@ public:
     // The bytes
     qint64 bytes = 0;
     qint64 chunks = 0;
-    qint64 batchedChunks = 0; // chunks of more than one byte
-    qint64 longChunks = 0;    // chunks of four bytes or more
+    qint64 longChunks = 0; // chunks of four bytes or more
     qint64 nuls = 0;
     qint64 unprintable = 0;     // neither printable ASCII nor CR, LF, TAB, nor framing
     qint64 evenParity = 0;      // bytes with an even number of bits set
     qint64 highBit = 0;         // bytes with bit 7 set
-    qint64 printableAs7Bit = 0; // printable, CR, LF, TAB, STX or ETX once bit 7 is cleared
+    qint64 printableAs7Bit = 0; // printable (framing bytes too) once bit 7 is cleared
     qint64 lowerKg = 0;         // "kg"
     qint64 upperKg = 0;         // "KG" and "Kg"
     qint64 pounds = 0;          // "lb"
