@@ -9,6 +9,7 @@
 #include <QAccessibleTextInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -640,6 +641,10 @@ void MemoEditTest::documentKeepsOffsetsAndUndoThroughRandomEdits()
 void MemoEditTest::memoTellsAScreenReaderOfEachReading()
 {
     QAccessible::setActive(true);
+    // On X the bridge reaches the accessibility bus a moment after the program starts, later
+    // on a busy machine: waited for there; elsewhere there is none to wait for.
+    if (QGuiApplication::platformName() == u"xcb")
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 30'000);
     if (!QAccessible::isActive())
         QSKIP("no accessibility on this platform; the end-to-end session listens over AT-SPI");
     MemoEdit memo;
