@@ -4,6 +4,11 @@ vezora_wine_prefix() {
     echo "${VEZORA_CACHE:-/var/cache/vezora}/wine"
 }
 
+# The names of the DLLs a Windows program or DLL imports, from its import table.
+vezora_imports() {
+    x86_64-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ {print $3}'
+}
+
 # The DLLs that `files` load, and what those load in turn, found among the folders where
 # MinGW's and Qt's live; the system's own (KERNEL32, USER32, ...) are Windows'.
 vezora_dll_closure() {
@@ -18,7 +23,7 @@ vezora_dll_closure() {
         local file=${queue[0]}
         queue=("${queue[@]:1}")
         local name
-        for name in $(x86_64-w64-mingw32-objdump -p "$file" | awk '/DLL Name:/ {print $3}'); do
+        for name in $(vezora_imports "$file"); do
             [ -n "${seen[${name,,}]:-}" ] && continue
             seen[${name,,}]=1
             local folder
@@ -113,7 +118,7 @@ vezora_check_dlls() {
         while [ ${#queue[@]} -gt 0 ]; do
             local file=${queue[0]}
             queue=("${queue[@]:1}")
-            for name in $(x86_64-w64-mingw32-objdump -p "$file" | awk '/DLL Name:/ {print $3}'); do
+            for name in $(vezora_imports "$file"); do
                 [ -n "${seen[${name,,}]:-}" ] && continue
                 seen[${name,,}]=1
                 # api-ms-win-* and ext-ms-win-* are API sets the loader maps to Windows' own.
