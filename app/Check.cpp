@@ -3,6 +3,7 @@
 #include "CommPort.h"
 #include "ConsoleText.h"
 #include "DeviceName.h"
+#include "EndingRequests.h"
 #include "Diagnosis.h"
 #include "ExceptionGuard.h"
 #include "FormatSettings.h"
@@ -22,7 +23,6 @@
 #include <QJsonObject>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -30,23 +30,8 @@ namespace {
 
 constexpr qsizetype kReadingsInReport = 10000;
 
-volatile std::sig_atomic_t g_signal = 0;
-
-// What ends a listen with a report: Ctrl+C and a kill; on Linux a closed terminal, on
-// Windows Ctrl+Break.
-const int kEndingSignals[] = {
-    SIGINT,
-    SIGTERM,
-#ifdef SIGHUP
-    SIGHUP,
-#endif
-#ifdef SIGBREAK
-    SIGBREAK,
-#endif
-};
-
 // An error that leaves a handler ends the check with its message, as the window's box would
-// show it. A signal ends the listen; what was heard is still reported.
+// show it. A request to end (see EndingRequests.h) ends the listen; what was heard is still reported.
 class CheckApplication : public QCoreApplication {
 public:
     CheckApplication(int &argc, char **argv) : QCoreApplication(argc, argv)
@@ -55,10 +40,9 @@ public:
             failure = messageOf(error);
             exit(2);
         });
-        for (const int signal : kEndingSignals)
-            std::signal(signal, [](int caught) { g_signal = caught; });
+        watchEndingRequests();
         connect(&m_signalWatch, &QTimer::timeout, this, [this] {
-            if (g_signal)
+            if (endingRequest())
                 exit(0);
         });
         m_signalWatch.start(50);
@@ -179,7 +163,7 @@ std::optional<Listened> listen(CheckApplication &app, CommPort &port, const Chec
         guarded([&] { port.WriteText(*options.send); });
     }
     QTimer::singleShot(qRound(options.seconds * 1000), &app, [&app] { app.exit(0); });
-    if (!app.failure && !g_signal)
+    if (!app.failure && !endingRequest())
         app.exec();
     request.stop();
     if (port.Active())
@@ -246,7 +230,7 @@ int fail(const CheckApplication &app, const CheckOptions &options)
 // After the report: a signal's conventional status, or the verdict's.
 int statusAfter(Verdict verdict)
 {
-    return g_signal ? 128 + g_signal : exitStatusOf(verdict);
+    return endingRequest() ? 128 + endingRequest() : exitStatusOf(verdict);
 }
 
 int checkOne(CheckApplication &app, const CheckOptions &options)
@@ -319,7 +303,7 @@ int scan(CheckApplication &app, const CheckOptions &options)
                       .arg(qRound(share * 100))
                       .arg(seen.readings)
                       .arg(seen.steadyCompatible));
-        if (g_signal)
+        if (endingRequest())
             break;
     }
     const ScanResult result = judgeScan(heard, lineContextFor(device, options.baud));
@@ -350,5 +334,7 @@ int scan(CheckApplication &app, const CheckOptions &options)
 int runCheck(int &argc, char **argv, const CheckOptions &options)
 {
     CheckApplication app(argc, argv);
-    return options.scan ? scan(app, options) : checkOne(app, options);
+    const int status = options.scan ? scan(app, options) : checkOne(app, options);
+    endingRequestAnswered();
+    return status;
 }

@@ -14,6 +14,8 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine commandLine = readCommandLine(arguments);
+    if (commandLine.action != CommandLine::Action::Run)
+        useCallersConsole();
     if (commandLine.action == CommandLine::Action::Exit) {
         writeToTerminal(commandLine.exitCode == 0 ? stdout : stderr, commandLine.output);
         return commandLine.exitCode;

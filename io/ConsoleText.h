@@ -9,3 +9,7 @@
 // Turkish console's is 857, not the 1254 of the rest of the system), the ANSI code page to a
 // pipe or a file. Flushed.
 void writeToTerminal(FILE *stream, const QString &text);
+
+// The window program on Windows has no console of its own: asked for text from one (--help, a
+// check), it writes to the console it was started from, where output was not redirected.
+void useCallersConsole();

@@ -89,7 +89,7 @@ vezora_windows_zip() {
     local stage=$build/$name
     rm -rf "$stage" "$build/$name.zip"
     mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
-    cp "$build/app/Vezora.exe" "$stage/"
+    cp "$build/app/Vezora.exe" "$build/app/Vezora.com" "$stage/"
     cp "$runtime/platforms/qwindows.dll" "$stage/platforms/"
     cp "$runtime/styles/qwindowsvistastyle.dll" "$stage/styles/"
     cp "$runtime"/translations/*.qm "$stage/translations/" 2>/dev/null || true
