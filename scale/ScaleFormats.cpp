@@ -311,39 +311,44 @@ std::pair<double, bool> WeightSource::at(double seconds) const
 
 QList<QByteArray> framesFromFile(const QByteArray &contents)
 {
-    // What Vezora adds to a reading: " - " and the time stamp, then its own line end.
+    // What Vezora adds to a reading: " - " and the time stamp, then its own line end. Matched
+    // on the bytes (as Latin-1, one character a byte): a reading goes out exactly as it came,
+    // whatever its code page.
     static const QRegularExpression stamp(
         QStringLiteral(" - \\d{1,4}[./-]\\d{1,2}[./-]\\d{1,4}( [0-9:. ]*( ?[AaPp][Mm])?)?\\r\\n$"));
-    static const QStringList ownLines = {QStringLiteral("Port Açıldı.\r\n"),
-                                         QStringLiteral("Port Kapandı.\r\n"),
-                                         QStringLiteral("GELEN VERİ YOK !\r\n")};
-    QStringList lines;
+    // The program's own lines, as Linux (UTF-8) and a Turkish Windows (1254) save them.
+    static const QList<QByteArray> ownLines = {
+        "Port A\xC3\xA7\xC4\xB1ld\xC4\xB1.\r\n", "Port Kapand\xC4\xB1.\r\n",
+        "GELEN VER\xC4\xB0 YOK !\r\n",            "Port A\xE7\xFDld\xFD.\r\n",
+        "Port Kapand\xFD.\r\n",                     "GELEN VER\xDD YOK !\r\n"};
+    QList<QByteArray> lines;
     for (qsizetype start = 0; start < contents.size();) {
         qsizetype end = contents.indexOf('\n', start);
         end = end < 0 ? contents.size() : end + 1;
-        lines << QString::fromUtf8(contents.mid(start, end - start));
+        lines << contents.mid(start, end - start);
         start = end;
     }
-    const bool saved = std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
-        return stamp.match(line).hasMatch();
+    const auto stampIn = [](const QByteArray &line) {
+        return stamp.match(QString::fromLatin1(line));
+    };
+    const bool saved = std::any_of(lines.cbegin(), lines.cend(), [&](const QByteArray &line) {
+        return stampIn(line).hasMatch();
     });
+    if (!saved)
+        return lines;
     QList<QByteArray> frames;
-    QString reading;
-    for (const QString &line : lines) {
-        if (!saved) {
-            frames << line.toUtf8();
-            continue;
-        }
+    QByteArray reading;
+    for (const QByteArray &line : lines) {
         if (reading.isEmpty() && ownLines.contains(line))
             continue;
-        const QRegularExpressionMatch found = stamp.match(line);
+        const QRegularExpressionMatch found = stampIn(line);
         if (!found.hasMatch()) {
             reading += line; // a reading that itself held a line break
             continue;
         }
         reading += line.left(found.capturedStart());
         if (!reading.isEmpty())
-            frames << reading.toUtf8();
+            frames << reading;
         reading.clear();
     }
     return frames;

@@ -5,6 +5,7 @@
 #include "FormatSettings.h"
 #include "RateScan.h"
 #include "ReadingPipeline.h"
+#include "ScaleFormats.h"
 #include "ScaleSetup.h"
 
 #include <QRandomGenerator>
@@ -183,6 +184,8 @@ private slots:
     void readsTheDelivery();
     void scanNamesTheRate_data();
     void scanNamesTheRate();
+    void replaysAListAsItWasSaved_data();
+    void replaysAListAsItWasSaved();
 };
 
 namespace {
@@ -592,6 +595,33 @@ void DiagnosisTest::scanNamesTheRate()
         QCOMPARE(result.best.has_value(), best == 0);
     QCOMPARE(result.readable, readable);
     QVERIFY2(result.diagnosis.findings.value(0).code == firstCode, qPrintable(said));
+}
+
+void DiagnosisTest::replaysAListAsItWasSaved_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<QByteArray>>("frames");
+    // Letters of code page 1254 in the readings: bytes that are not UTF-8.
+    const QList<QByteArray> turkish = {"S S 1.234 kg \xDD\xFE\xF0\r\n", "\x02 2.5\xFDkg\r"};
+    QTest::newRow("saved on Linux")
+        << QByteArray("GELEN VER\xC4\xB0 YOK !\r\nPort A\xC3\xA7\xC4\xB1ld\xC4\xB1.\r\n"
+                      "S S 1.234 kg \xDD\xFE\xF0\r\n - 12.12.2026 10:00:01\r\n"
+                      "\x02 2.5\xFDkg\r - 12.12.2026 10:00:02\r\nPort Kapand\xC4\xB1.\r\n")
+        << turkish;
+    QTest::newRow("saved on a Turkish Windows")
+        << QByteArray("GELEN VER\xDD YOK !\r\nPort A\xE7\xFDld\xFD.\r\n"
+                      "S S 1.234 kg \xDD\xFE\xF0\r\n - 12.12.2026 10:00:01\r\n"
+                      "\x02 2.5\xFDkg\r - 12.12.2026 10:00:02\r\nPort Kapand\xFD.\r\n")
+        << turkish;
+    QTest::newRow("frames as they are") << QByteArray("S S 1.234 kg \xDD\xFE\xF0\r\n\x02 2.5\xFDkg\r")
+                                        << QList<QByteArray>{turkish[0], turkish[1]};
+}
+
+void DiagnosisTest::replaysAListAsItWasSaved()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<QByteArray>, frames);
+    QCOMPARE(framesFromFile(file), frames);
 }
 
 QTEST_GUILESS_MAIN(DiagnosisTest)
