@@ -15,6 +15,7 @@
 #include "PlainIconProvider.h"
 #include "PortName.h"
 #include "RepaintThrottle.h"
+#include "RegionalSettings.h"
 #include "SerialPorts.h"
 #include "SystemAdvice.h"
 #include "ShownText.h"
@@ -175,6 +176,10 @@ TDwVezora::TDwVezora(QWidget *parent)
     connect(m_ports, &SerialPorts::changed, this, &TDwVezora::refreshPortList);
     connect(static_cast<CompletingComboBox *>(ComboBox1), &CompletingComboBox::aboutToShowList,
             this, &TDwVezora::refreshPortList);
+
+    // Stamps and numbers follow the user's regional settings as they change.
+    connect(new RegionalSettingsWatch(this), &RegionalSettingsWatch::changed, this,
+            [] { FormatSettings::setCurrent(userFormatSettings()); });
 
     setTabOrder(Memo1, ComboBox1);
     setTabOrder(ComboBox1, Button1);

@@ -21,6 +21,13 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 
+#include <functional>
+#ifdef Q_OS_WIN
+#include <string>
+
+#include <windows.h>
+#endif
+
 class WindowTest : public QObject {
     Q_OBJECT
 private slots:
@@ -34,6 +41,9 @@ private slots:
     void keepsTypedText();
     void showsErrorsInOneBox();
     void readsFormatsAgainOnALocaleChange();
+#ifdef Q_OS_WIN
+    void followsWindowsRegionalSettings();
+#endif
     void speaksTheUsersLanguageInToolkitDialogs();
     void namesWhatAScreenReaderSays();
     void drawsEveryCharacterFromAFontThatHasIt_data();
@@ -245,6 +255,43 @@ void WindowTest::readsFormatsAgainOnALocaleChange()
     QCoreApplication::sendEvent(&w, &change);
     QCOMPARE(FormatSettings::current().decimalSeparator, QLocale::system().decimalPoint());
 }
+
+#ifdef Q_OS_WIN
+void WindowTest::followsWindowsRegionalSettings()
+{
+    // The user changes the marks in the regional settings while the window is open: Windows
+    // keeps them for the user and announces the change to every window.
+    const auto userSetting = [](LCTYPE what) {
+        wchar_t value[16] = {};
+        GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, what, value, 16);
+        return std::wstring(value);
+    };
+    const auto change = [](LCTYPE what, const std::wstring &value) {
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, what, value.c_str());
+        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
+                            reinterpret_cast<LPARAM>(L"intl"), SMTO_ABORTIFHUNG, 2000, nullptr);
+    };
+    struct Restore {
+        std::function<void()> back;
+        ~Restore() { back(); }
+    } restore{[=, decimal = userSetting(LOCALE_SDECIMAL), thousands = userSetting(LOCALE_STHOUSAND)] {
+        change(LOCALE_SDECIMAL, decimal);
+        change(LOCALE_STHOUSAND, thousands);
+    }};
+    const QString before = FormatSettings::current().decimalSeparator;
+    const QString wanted = before == u"," ? QStringLiteral(".") : QStringLiteral(",");
+
+    TDwVezora w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    change(LOCALE_STHOUSAND, L" ");
+    change(LOCALE_SDECIMAL, wanted.toStdWString());
+    QTRY_COMPARE(FormatSettings::current().decimalSeparator, wanted);
+    QCOMPARE(FormatSettings::current().thousandSeparator, QStringLiteral(" "));
+    restore.back();
+    QTRY_COMPARE(FormatSettings::current().decimalSeparator, before);
+}
+#endif
 
 void WindowTest::speaksTheUsersLanguageInToolkitDialogs()
 {
