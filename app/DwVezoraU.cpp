@@ -324,27 +324,24 @@ void TDwVezora::refreshPortList()
 {
     constexpr int kWindowsNames = 6;
     const QStringList found = m_ports->names();
+    const QHash<QString, QString> described = m_ports->descriptions();
+    auto *box = static_cast<CompletingComboBox *>(ComboBox1);
+    const auto describe = [&] {
+        for (int i = 0; i < box->count(); ++i)
+            box->setItemDescription(i, described.value(box->itemText(i)));
+    };
     QStringList listed;
     for (int i = kWindowsNames; i < ComboBox1->count(); ++i)
         listed << ComboBox1->itemText(i);
-    if (listed == found)
+    if (listed == found) {
+        describe();
         return;
-    // Whatever the operator has typed or picked stays, caret and selection included.
-    QLineEdit *edit = ComboBox1->lineEdit();
-    const QString text = edit->text();
-    const int cursor = edit->cursorPosition();
-    const int selectionStart = edit->selectionStart();
-    const int selectionLength = int(edit->selectedText().size());
+    }
+    const CompletingComboBox::KeptEdit kept(box);
     while (ComboBox1->count() > kWindowsNames)
         ComboBox1->removeItem(kWindowsNames);
     ComboBox1->addItems(found);
-    if (edit->text() != text) {
-        edit->setText(text);
-        if (selectionStart >= 0)
-            edit->setSelection(selectionStart, selectionLength);
-        else
-            edit->setCursorPosition(cursor);
-    }
+    describe();
 }
 
 void TDwVezora::changeEvent(QEvent *event)

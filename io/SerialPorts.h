@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,10 @@ public:
     explicit SerialPorts(QObject *parent = nullptr);
 
     QStringList names() const;
+    // What the system calls a port, where it has a name of its own for the device behind it:
+    // on Windows the adapter's friendly name, "USB-SERIAL CH340 (COM7)", by "COM7". Linux's
+    // stable names say it already; none there.
+    QHash<QString, QString> descriptions() const;
 
     // Where devices and their kernel descriptions are looked up; tests point these at a tree
     // of their own before creating the window.

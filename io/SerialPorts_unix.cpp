@@ -111,6 +111,11 @@ QStringList SerialPorts::names() const
     return serialPortNames(m_devices, m_kernel);
 }
 
+QHash<QString, QString> SerialPorts::descriptions() const
+{
+    return {};
+}
+
 void SerialPorts::setRoots(const QString &devices, const QString &kernel)
 {
     devicesRoot() = devices;

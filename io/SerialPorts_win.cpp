@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include <windows.h>
+// After windows.h, which they need.
+#include <devguid.h>
+#include <setupapi.h>
 
 namespace {
 
@@ -58,19 +61,54 @@ SerialPorts::SerialPorts(QObject *parent)
 {
     // Adapters come and go; the list is looked at again every two seconds.
     m_settle->setInterval(2000);
-    connect(m_settle, &QTimer::timeout, this, [this, last = names()]() mutable {
-        QStringList now = names();
-        if (now == last)
-            return;
-        last = std::move(now);
-        emit changed();
-    });
+    // An adapter plugged in as COM3 changes no name, only what COM3 is.
+    connect(m_settle, &QTimer::timeout, this,
+            [this, last = std::pair(names(), descriptions())]() mutable {
+                auto now = std::pair(names(), descriptions());
+                if (now == last)
+                    return;
+                last = std::move(now);
+                emit changed();
+            });
     m_settle->start();
 }
 
 QStringList SerialPorts::names() const
 {
     return serialPortNames(m_devices, m_kernel);
+}
+
+// The devices of the Ports class that are plugged in: each names its COM port in its own
+// registry key and has the friendly name Device Manager shows.
+QHash<QString, QString> SerialPorts::descriptions() const
+{
+    QHash<QString, QString> described;
+    const HDEVINFO devices = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
+    if (devices == INVALID_HANDLE_VALUE)
+        return described;
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD index = 0; SetupDiEnumDeviceInfo(devices, index, &device); ++index) {
+        const HKEY key =
+            SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+        if (key == INVALID_HANDLE_VALUE)
+            continue;
+        wchar_t port[64] = {};
+        DWORD size = sizeof port - sizeof(wchar_t);
+        DWORD type = 0;
+        const bool named = RegQueryValueExW(key, L"PortName", nullptr, &type,
+                                            reinterpret_cast<BYTE *>(port), &size) == ERROR_SUCCESS &&
+                           type == REG_SZ;
+        RegCloseKey(key);
+        wchar_t friendly[256] = {};
+        if (!named || !SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_FRIENDLYNAME,
+                                                         nullptr, reinterpret_cast<BYTE *>(friendly),
+                                                         sizeof friendly - sizeof(wchar_t), nullptr))
+            continue;
+        described.insert(QString::fromWCharArray(port), QString::fromWCharArray(friendly));
+    }
+    SetupDiDestroyDeviceInfoList(devices);
+    return described;
 }
 
 void SerialPorts::setRoots(const QString &, const QString &)

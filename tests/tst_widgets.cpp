@@ -1,6 +1,7 @@
 #include "CalcEdit.h"
 #include "CaptionLabel.h"
 #include "CompletingComboBox.h"
+#include "DescribedItemDelegate.h"
 #include "FormatSettings.h"
 #include "RunFormats.h"
 #include "TestMain.h"
@@ -19,6 +20,7 @@ private slots:
     void captionLabelFitsItsText();
     void comboListOpensOnTheTypedEntry_data();
     void comboListOpensOnTheTypedEntry();
+    void comboListNamesTheDeviceBehindAnEntry();
 };
 
 void WidgetsTest::calcEditShowsValue_data()
@@ -170,6 +172,44 @@ void WidgetsTest::comboListOpensOnTheTypedEntry()
     QTest::keyClick(list, Qt::Key_Return);
     QTRY_VERIFY(!list->isVisible());
     QCOMPARE(combo.currentText(), afterReturn);
+}
+
+// Windows names a port's adapter ("USB-SERIAL CH340 (COM3)"): the list shows it, whole, and
+// picking it puts the port's name in the box, the one that opens it.
+void WidgetsTest::comboListNamesTheDeviceBehindAnEntry()
+{
+    const QString adapter = QStringLiteral("USB-SERIAL CH340 (COM3)");
+    CompletingComboBox combo;
+    combo.addItems({QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3")});
+    combo.setItemDescription(2, adapter);
+    combo.resize(80, combo.sizeHint().height());
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    combo.setEditText(QStringLiteral("COM1"));
+    combo.showPopup();
+    QAbstractItemView *list = combo.view();
+    QTRY_VERIFY(list->isVisible());
+    const QModelIndex described = combo.model()->index(2, 0);
+    QCOMPARE(DescribedItemDelegate::shownText(described), adapter);
+    QCOMPARE(DescribedItemDelegate::shownText(combo.model()->index(0, 0)), QStringLiteral("COM1"));
+    QCOMPARE(described.data(Qt::AccessibleDescriptionRole).toString(), adapter);
+    QVERIFY(qobject_cast<DescribedItemDelegate *>(list->itemDelegate()));
+    QVERIFY2(list->visualRect(described).width() >= list->fontMetrics().horizontalAdvance(adapter),
+             "the adapter's name is cut off");
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(combo.currentText(), QStringLiteral("COM3"));
+
+    // An entry described no longer (the adapter pulled out) is its name again; what the
+    // operator typed meanwhile stays, though the current entry changed beneath it.
+    combo.setCurrentIndex(0);
+    combo.setEditText(QStringLiteral("/dev/ttyUSB0"));
+    combo.setItemDescription(0, adapter);
+    combo.setItemDescription(2, QString());
+    QCOMPARE(DescribedItemDelegate::shownText(described), QStringLiteral("COM3"));
+    QCOMPARE(combo.currentText(), QStringLiteral("/dev/ttyUSB0"));
 }
 
 VEZORA_TEST_MAIN(WidgetsTest)

@@ -1,5 +1,7 @@
 #include "CompletingComboBox.h"
 
+#include "DescribedItemDelegate.h"
+
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -40,6 +42,38 @@ void CompletingComboBox::showPopup()
     const QModelIndex entry = model()->index(match, modelColumn(), rootModelIndex());
     list->setCurrentIndex(entry);
     list->scrollTo(entry);
+}
+
+CompletingComboBox::KeptEdit::KeptEdit(QComboBox *box)
+    : m_box(box),
+      m_text(box->lineEdit()->text()),
+      m_cursor(box->lineEdit()->cursorPosition()),
+      m_selectionStart(box->lineEdit()->selectionStart()),
+      m_selectionLength(int(box->lineEdit()->selectedText().size()))
+{
+}
+
+CompletingComboBox::KeptEdit::~KeptEdit()
+{
+    QLineEdit *edit = m_box->lineEdit();
+    if (edit->text() == m_text)
+        return;
+    edit->setText(m_text);
+    if (m_selectionStart >= 0)
+        edit->setSelection(m_selectionStart, m_selectionLength);
+    else
+        edit->setCursorPosition(m_cursor);
+}
+
+void CompletingComboBox::setItemDescription(int index, const QString &description)
+{
+    const KeptEdit kept(this);
+    if (!description.isEmpty() && !qobject_cast<DescribedItemDelegate *>(view()->itemDelegate()))
+        view()->setItemDelegate(new DescribedItemDelegate(view()));
+    const QVariant value = description.isEmpty() ? QVariant() : QVariant(description);
+    for (const int role : {DescribedItemDelegate::kDescriptionRole,
+                           int(Qt::AccessibleDescriptionRole), int(Qt::ToolTipRole)})
+        setItemData(index, value, role);
 }
 
 // Return in a list with nothing highlighted closes it, the typed text kept; Qt's list would

@@ -12,6 +12,27 @@ public:
     explicit CompletingComboBox(QWidget *parent = nullptr);
     void showPopup() override;
 
+    // Whatever the operator has typed or picked stays while it lives, caret and selection
+    // included: Qt puts the current entry's text back into the box when the list changes.
+    class KeptEdit {
+    public:
+        explicit KeptEdit(QComboBox *box);
+        ~KeptEdit();
+        KeptEdit(const KeptEdit &) = delete;
+        KeptEdit &operator=(const KeptEdit &) = delete;
+
+    private:
+        QComboBox *m_box;
+        QString m_text;
+        int m_cursor;
+        int m_selectionStart;
+        int m_selectionLength;
+    };
+
+    // The list shows the entry as this description (the box still takes the entry's text), and
+    // a screen reader says it too. The list keeps Qt's own drawing until a first description.
+    void setItemDescription(int index, const QString &description);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
