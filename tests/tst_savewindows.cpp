@@ -40,6 +40,7 @@ private slots:
     void writesTheCodePage();
     void keepsTheOldListOnAFailure_data();
     void keepsTheOldListOnAFailure();
+    void keepsTheOldListOnAFullDisk();
 };
 
 void SaveWindowsTest::writesTheCodePage_data()
@@ -114,6 +115,27 @@ void SaveWindowsTest::keepsTheOldListOnAFailure()
     // No temporary file left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(),
              kind == u"folder" || kind == u"no folder" ? 0 : 1);
+}
+
+// with_full_drive.sh gives a full drive with an old list on it.
+void SaveWindowsTest::keepsTheOldListOnAFullDisk()
+{
+    const QString drive = qEnvironmentVariable("VEZORA_FULL_DRIVE");
+    if (drive.isEmpty())
+        QSKIP("needs a full drive: run by with_full_drive.sh");
+    const QString path = drive + QStringLiteral("liste.txt");
+    QCOMPARE(contents(path), kOld);
+    QString message;
+    try {
+        saveListFile(path, kList.repeated(1000));
+    } catch (const std::runtime_error &failure) {
+        message = QString::fromUtf8(failure.what());
+    }
+    QCOMPARE(message, QStringLiteral("Stream write error"));
+    QCOMPARE(contents(path), kOld);
+    // Nothing of the attempt is left to take the little room there is.
+    QCOMPARE(QDir(drive).entryList(QDir::Files),
+             (QStringList{QStringLiteral("filler"), QStringLiteral("liste.txt")}));
 }
 
 VEZORA_TEST_MAIN(SaveWindowsTest)
