@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
@@ -324,16 +325,23 @@ void WindowTest::drawsEveryCharacterFromAFontThatHasIt_data()
     QTest::addColumn<QString>("family");
     QTest::addColumn<bool>("inLabels"); // only the lists show control characters as pictures
 
+    // Windows' Tahoma has the İ; Wine's stand-in on Linux draws it badly. The fallback for the
+    // pictures is Windows' Segoe UI Symbol: under Wine, where it is missing, whatever font
+    // Windows' font linking finds must have them.
+#ifdef Q_OS_WIN
+    const char *dottedI = "Tahoma";
+    const char *pictures = "Segoe UI Symbol";
+#else
+    const char *dottedI = "FreeSans";
+    const char *pictures = "FreeSans";
+#endif
     QTest::newRow("Latin") << "VERI"
                            << "Tahoma" << true;
     QTest::newRow("Turkish small letters") << "ışğ"
                                            << "Tahoma" << true;
-    QTest::newRow("capital dotted I") << "İ"
-                                      << "FreeSans" << true;
-    QTest::newRow("carriage return picture") << "\u240D"
-                                             << "FreeSans" << false;
-    QTest::newRow("start of text picture") << "\u2402"
-                                           << "FreeSans" << false;
+    QTest::newRow("capital dotted I") << "İ" << dottedI << true;
+    QTest::newRow("carriage return picture") << "\u240D" << pictures << false;
+    QTest::newRow("start of text picture") << "\u2402" << pictures << false;
 }
 
 void WindowTest::drawsEveryCharacterFromAFontThatHasIt()
@@ -341,10 +349,6 @@ void WindowTest::drawsEveryCharacterFromAFontThatHasIt()
     QFETCH(QString, text);
     QFETCH(QString, family);
     QFETCH(bool, inLabels);
-#ifdef Q_OS_WIN
-    QSKIP("Windows draws with its own Tahoma and fallbacks, which Wine does not have: "
-          "left for a real Windows PC");
-#endif
 
     TDwVezora w;
     QList<QWidget *> widgets{w.Memo1, w.Memo2, w.Memo3};
@@ -357,7 +361,12 @@ void WindowTest::drawsEveryCharacterFromAFontThatHasIt()
         layout.endLayout();
         const QList<QGlyphRun> runs = layout.glyphRuns();
         QCOMPARE(runs.size(), 1);
-        QCOMPARE(runs.first().rawFont().familyName(), family);
+        const QString drawnBy = runs.first().rawFont().familyName();
+        if (QFontDatabase::hasFamily(family))
+            QCOMPARE(drawnBy, family);
+        else
+            qInfo("%s is not installed here; %s draws it", qPrintable(family),
+                  qPrintable(drawnBy));
         QVERIFY2(!runs.first().glyphIndexes().contains(0), qPrintable(widget->objectName()));
     }
 }
