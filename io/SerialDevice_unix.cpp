@@ -1,6 +1,7 @@
 #include "SerialDevice.h"
 
 #include "CustomBaudRate.h"
+#include "ExclusiveModes.h"
 #include "FileDescriptor.h"
 #include "StandardRates.h"
 #include "SystemCalls.h"
@@ -29,6 +30,7 @@ EVaCommError cannotOpen(const QString &path, int errorNumber)
 // other end is open), and then only root may open it again: whoever set it clears it.
 void closeExclusive(int fd)
 {
+    forgetExclusive(fd);
     (void)::ioctl(fd, TIOCNXCL);
     ::close(fd);
 }
@@ -163,8 +165,11 @@ std::unique_ptr<SerialDevice> SerialDevice::open(const QString &path, qint32 rat
     // by another program keeps the exclusive mode that program set.
     if (::flock(device.get(), LOCK_EX | LOCK_NB) != 0)
         throw cannotOpen(path, errno == EWOULDBLOCK ? EBUSY : errno);
-    if (::ioctl(device.get(), TIOCEXCL) != 0)
+    rememberExclusive(device.get());
+    if (::ioctl(device.get(), TIOCEXCL) != 0) {
+        forgetExclusive(device.get());
         throw cannotOpen(path, errno);
+    }
     device.closeWith(closeExclusive);
     configureLine(device.get(), rate, flow);
     clearModemLines(device.get(), flow);

@@ -12,7 +12,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,6 +112,8 @@ private slots:
     void theSimulatorRefusesWhatItCannotDo();
     void aSignalEndsTheListenWithAReport_data();
     void aSignalEndsTheListenWithAReport();
+    void leavesThePortToOthersOnEveryWayOut_data();
+    void leavesThePortToOthersOnEveryWayOut();
 
 private:
     QTemporaryDir m_dir;
@@ -391,6 +397,76 @@ void CheckTest::aSignalEndsTheListenWithAReport()
         QVERIFY2(run.out.contains("Uyumlu okuma: 0 /"), run.out.constData());
         QVERIFY(run.out.contains("Tanı:"));
     }
+}
+
+// A pseudo-terminal keeps the exclusive mode its last user set while its other end is open;
+// then only root opens it. Asked as root too: an open refused, or the mode still set.
+bool leftExclusive(const QString &device)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == EBUSY;
+    int exclusive = 0;
+    const bool asked = ::ioctl(fd, TIOCGEXCL, &exclusive) == 0;
+    ::close(fd);
+    return asked && exclusive;
+}
+
+void CheckTest::leavesThePortToOthersOnEveryWayOut_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("the check's output closed (| head -1)") << "closed pipe";
+    QTest::newRow("the window, SIGTERM") << "SIGTERM";
+    QTest::newRow("the window, SIGHUP") << "SIGHUP";
+    QTest::newRow("the window, Ctrl+C") << "SIGINT";
+    QTest::newRow("the window, its X server gone") << "X server";
+}
+
+void CheckTest::leavesThePortToOthersOnEveryWayOut()
+{
+    QFETCH(QString, way);
+    static int row = 0;
+    const QString link = m_dir.filePath(QStringLiteral("held-%1").arg(++row));
+    Scale running(link, {QStringLiteral("--format"), QStringLiteral("st-gs"),
+                         QStringLiteral("--rate"), QStringLiteral("50")});
+    QProcess display;
+    QProcess program;
+    if (way == u"closed pipe") {
+        // The shell waits for both: the check ends after head has ended.
+        program.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                             QStringLiteral("\"$0\" --check \"$1\" --seconds 600 | "
+                                                            "head -1"),
+                                             QStringLiteral(VEZORA_EXECUTABLE), link});
+    } else {
+        QStringList arguments{link};
+        if (way == u"X server") {
+            // An X server of its own, which goes away under the window.
+            display.start(QStringLiteral("Xvfb"),
+                          {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            QVERIFY2(display.waitForReadyRead(20'000), "no X server (Xvfb) here");
+            const QString number = QString::fromLatin1(display.readLine()).trimmed();
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DISPLAY"), u':' + number);
+            program.setProcessEnvironment(environment);
+            arguments << QStringLiteral("-platform") << QStringLiteral("xcb");
+        }
+        program.start(QStringLiteral(WINDOW_ON_PORT), arguments);
+        QVERIFY(program.waitForStarted());
+        QByteArray printed;
+        QTRY_VERIFY_WITH_TIMEOUT((printed += program.readAllStandardOutput()).contains("open"),
+                                 60'000);
+        QVERIFY(leftExclusive(running.device()));
+        if (way == u"X server") {
+            display.kill();
+            display.waitForFinished();
+        } else
+            ::kill(program.processId(), way == u"SIGTERM"  ? SIGTERM
+                                        : way == u"SIGHUP" ? SIGHUP
+                                                           : SIGINT);
+    }
+    QVERIFY(program.waitForFinished(60'000));
+    QVERIFY2(!leftExclusive(running.device()), qPrintable(way));
 }
 
 VEZORA_TEST_MAIN(CheckTest)
