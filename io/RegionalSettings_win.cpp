@@ -46,8 +46,8 @@ RegionalSettingsWatch::RegionalSettingsWatch(QObject *parent) : QObject(parent)
     kind.lpszClassName = kListenerClass;
     RegisterClassW(&kind); // fails harmlessly when a second watch registers it again
     // Top-level and never shown: a message-only window would not hear a broadcast.
-    HWND window = CreateWindowExW(0, kListenerClass, L"", WS_OVERLAPPED, 0, 0, 1, 1, nullptr, nullptr,
-                                  kind.hInstance, nullptr);
+    HWND window = CreateWindowExW(0, kListenerClass, L"", WS_OVERLAPPED, 0, 0, 1, 1, nullptr,
+                                  nullptr, kind.hInstance, nullptr);
     if (window)
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_listener = window;

@@ -83,7 +83,8 @@ QStringList SerialPorts::names() const
 QHash<QString, QString> SerialPorts::descriptions() const
 {
     QHash<QString, QString> described;
-    const HDEVINFO devices = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
+    const HDEVINFO devices =
+        SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
     if (devices == INVALID_HANDLE_VALUE)
         return described;
     SP_DEVINFO_DATA device{};
@@ -96,14 +97,16 @@ QHash<QString, QString> SerialPorts::descriptions() const
         wchar_t port[64] = {};
         DWORD size = sizeof port - sizeof(wchar_t);
         DWORD type = 0;
-        const bool named = RegQueryValueExW(key, L"PortName", nullptr, &type,
-                                            reinterpret_cast<BYTE *>(port), &size) == ERROR_SUCCESS &&
-                           type == REG_SZ;
+        const bool named =
+            RegQueryValueExW(key, L"PortName", nullptr, &type, reinterpret_cast<BYTE *>(port),
+                             &size) == ERROR_SUCCESS &&
+            type == REG_SZ;
         RegCloseKey(key);
         wchar_t friendly[256] = {};
-        if (!named || !SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_FRIENDLYNAME,
-                                                         nullptr, reinterpret_cast<BYTE *>(friendly),
-                                                         sizeof friendly - sizeof(wchar_t), nullptr))
+        if (!named ||
+            !SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_FRIENDLYNAME, nullptr,
+                                               reinterpret_cast<BYTE *>(friendly),
+                                               sizeof friendly - sizeof(wchar_t), nullptr))
             continue;
         described.insert(QString::fromWCharArray(port), QString::fromWCharArray(friendly));
     }

@@ -317,10 +317,12 @@ QList<QByteArray> framesFromFile(const QByteArray &contents)
     static const QRegularExpression stamp(
         QStringLiteral(" - \\d{1,4}[./-]\\d{1,2}[./-]\\d{1,4}( [0-9:. ]*( ?[AaPp][Mm])?)?\\r\\n$"));
     // The program's own lines, as Linux (UTF-8) and a Turkish Windows (1254) save them.
-    static const QList<QByteArray> ownLines = {
-        "Port A\xC3\xA7\xC4\xB1ld\xC4\xB1.\r\n", "Port Kapand\xC4\xB1.\r\n",
-        "GELEN VER\xC4\xB0 YOK !\r\n",            "Port A\xE7\xFDld\xFD.\r\n",
-        "Port Kapand\xFD.\r\n",                     "GELEN VER\xDD YOK !\r\n"};
+    static const QList<QByteArray> ownLines = {"Port A\xC3\xA7\xC4\xB1ld\xC4\xB1.\r\n",
+                                               "Port Kapand\xC4\xB1.\r\n",
+                                               "GELEN VER\xC4\xB0 YOK !\r\n",
+                                               "Port A\xE7\xFDld\xFD.\r\n",
+                                               "Port Kapand\xFD.\r\n",
+                                               "GELEN VER\xDD YOK !\r\n"};
     QList<QByteArray> lines;
     for (qsizetype start = 0; start < contents.size();) {
         qsizetype end = contents.indexOf('\n', start);

@@ -613,8 +613,9 @@ void DiagnosisTest::replaysAListAsItWasSaved_data()
                       "S S 1.234 kg \xDD\xFE\xF0\r\n - 12.12.2026 10:00:01\r\n"
                       "\x02 2.5\xFDkg\r - 12.12.2026 10:00:02\r\nPort Kapand\xFD.\r\n")
         << turkish;
-    QTest::newRow("frames as they are") << QByteArray("S S 1.234 kg \xDD\xFE\xF0\r\n\x02 2.5\xFDkg\r")
-                                        << QList<QByteArray>{turkish[0], turkish[1]};
+    QTest::newRow("frames as they are")
+        << QByteArray("S S 1.234 kg \xDD\xFE\xF0\r\n\x02 2.5\xFDkg\r")
+        << QList<QByteArray>{turkish[0], turkish[1]};
 }
 
 void DiagnosisTest::replaysAListAsItWasSaved()

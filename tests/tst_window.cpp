@@ -269,16 +269,17 @@ void WindowTest::followsWindowsRegionalSettings()
     };
     const auto change = [](LCTYPE what, const std::wstring &value) {
         SetLocaleInfoW(LOCALE_USER_DEFAULT, what, value.c_str());
-        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
-                            reinterpret_cast<LPARAM>(L"intl"), SMTO_ABORTIFHUNG, 2000, nullptr);
+        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"),
+                            SMTO_ABORTIFHUNG, 2000, nullptr);
     };
     struct Restore {
         std::function<void()> back;
         ~Restore() { back(); }
-    } restore{[=, decimal = userSetting(LOCALE_SDECIMAL), thousands = userSetting(LOCALE_STHOUSAND)] {
-        change(LOCALE_SDECIMAL, decimal);
-        change(LOCALE_STHOUSAND, thousands);
-    }};
+    } restore{
+        [=, decimal = userSetting(LOCALE_SDECIMAL), thousands = userSetting(LOCALE_STHOUSAND)] {
+            change(LOCALE_SDECIMAL, decimal);
+            change(LOCALE_STHOUSAND, thousands);
+        }};
     const QString before = FormatSettings::current().decimalSeparator;
     const QString wanted = before == u"," ? QStringLiteral(".") : QStringLiteral(",");
 
@@ -365,8 +366,7 @@ void WindowTest::drawsEveryCharacterFromAFontThatHasIt()
         if (QFontDatabase::hasFamily(family))
             QCOMPARE(drawnBy, family);
         else
-            qInfo("%s is not installed here; %s draws it", qPrintable(family),
-                  qPrintable(drawnBy));
+            qInfo("%s is not installed here; %s draws it", qPrintable(family), qPrintable(drawnBy));
         QVERIFY2(!runs.first().glyphIndexes().contains(0), qPrintable(widget->objectName()));
     }
 }

@@ -45,9 +45,7 @@ void CompletingComboBox::showPopup()
 }
 
 CompletingComboBox::KeptEdit::KeptEdit(QComboBox *box)
-    : m_box(box),
-      m_text(box->lineEdit()->text()),
-      m_cursor(box->lineEdit()->cursorPosition()),
+    : m_box(box), m_text(box->lineEdit()->text()), m_cursor(box->lineEdit()->cursorPosition()),
       m_selectionStart(box->lineEdit()->selectionStart()),
       m_selectionLength(int(box->lineEdit()->selectedText().size()))
 {
