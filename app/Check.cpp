@@ -3,8 +3,8 @@
 #include "CommPort.h"
 #include "ConsoleText.h"
 #include "DeviceName.h"
-#include "EndingRequests.h"
 #include "Diagnosis.h"
+#include "EndingRequests.h"
 #include "ExceptionGuard.h"
 #include "FormatSettings.h"
 #include "Judgement.h"
@@ -31,7 +31,8 @@ namespace {
 constexpr qsizetype kReadingsInReport = 10000;
 
 // An error that leaves a handler ends the check with its message, as the window's box would
-// show it. A request to end (see EndingRequests.h) ends the listen; what was heard is still reported.
+// show it. A request to end (see EndingRequests.h) ends the listen; what was heard is still
+// reported.
 class CheckApplication : public QCoreApplication {
 public:
     CheckApplication(int &argc, char **argv) : QCoreApplication(argc, argv)
@@ -40,7 +41,6 @@ public:
             failure = messageOf(error);
             exit(2);
         });
-        watchEndingRequests();
         connect(&m_signalWatch, &QTimer::timeout, this, [this] {
             if (endingRequest())
                 exit(0);
@@ -333,6 +333,8 @@ int scan(CheckApplication &app, const CheckOptions &options)
 
 int runCheck(int &argc, char **argv, const CheckOptions &options)
 {
+    // Before the toolkit starts, the slowest part: a signal from then on still gets a report.
+    watchEndingRequests();
     CheckApplication app(argc, argv);
     const int status = options.scan ? scan(app, options) : checkOne(app, options);
     endingRequestAnswered();

@@ -62,11 +62,19 @@ CommandLine misuse(const QString &problem)
                            QStringLiteral("\n'Vezora --help' seçenekleri gösterir.\n"));
 }
 
+// A number as a script writes it: no blank around it, no sign before it ("+9600", " 9600"
+// are typos the toolkit's reading would take).
+bool plainNumber(const QString &value)
+{
+    return !value.isEmpty() && value == value.trimmed() && !value.startsWith(u'+');
+}
+
 } // namespace
 
 CommandLine readCommandLine(const QStringList &arguments)
 {
     CommandLine result;
+    QStringList given;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == u"-h" || argument == u"--help")
@@ -78,12 +86,19 @@ CommandLine readCommandLine(const QStringList &arguments)
             argument == u"--readings") {
             if (i + 1 >= arguments.size())
                 return misuse(argument + QStringLiteral(" bir değer ister"));
+            // Given twice, one of the two would be dropped without a word.
+            if (given.contains(argument))
+                return misuse(argument + QStringLiteral(" bir kez verilir"));
+            given << argument;
             const QString value = arguments.at(++i);
             if (argument == u"--port") {
                 result.port = value;
             } else if (argument == u"--baud") {
                 result.baud = value;
             } else if (argument == u"--check") {
+                // An empty name would open the device folder itself.
+                if (value.trimmed().isEmpty())
+                    return misuse(QStringLiteral("--check bir port adı ister"));
                 result.action = CommandLine::Action::Check;
                 result.check.port = value;
             } else if (argument == u"--send") {
@@ -94,19 +109,22 @@ CommandLine readCommandLine(const QStringList &arguments)
             } else if (argument == u"--every") {
                 bool ok = false;
                 result.check.every = value.toDouble(&ok);
-                if (!ok || !(result.check.every >= 0.05 && result.check.every <= 3600))
+                if (!ok || !plainNumber(value) ||
+                    !(result.check.every >= 0.05 && result.check.every <= 3600))
                     return misuse(
                         QStringLiteral("--every 0.05 ile 3600 arasında bir saniye ister"));
             } else if (argument == u"--readings") {
                 bool ok = false;
                 result.check.readings = value.toLongLong(&ok);
-                if (!ok || result.check.readings < 1 || result.check.readings > 1'000'000'000)
+                if (!ok || !plainNumber(value) || result.check.readings < 1 ||
+                    result.check.readings > 1'000'000'000)
                     return misuse(
                         QStringLiteral("--readings 1 ya da daha büyük bir tam sayı ister"));
             } else {
                 bool ok = false;
                 result.check.seconds = value.toDouble(&ok);
-                if (!ok || !(result.check.seconds >= 0.1 && result.check.seconds <= 86400))
+                if (!ok || !plainNumber(value) ||
+                    !(result.check.seconds >= 0.1 && result.check.seconds <= 86400))
                     return misuse(
                         QStringLiteral("--seconds 0.1 ile 86400 arasında bir saniye ister"));
             }
@@ -141,7 +159,8 @@ CommandLine readCommandLine(const QStringList &arguments)
         // what it cannot read.
         bool ok = false;
         result.check.baud = result.baud->toInt(&ok);
-        if (!ok || result.check.baud < 50 || result.check.baud > 4000000)
+        if (!ok || !plainNumber(*result.baud) || result.check.baud < 50 ||
+            result.check.baud > 4000000)
             return misuse(QStringLiteral("--baud 50 ile 4000000 arasında bir tam sayı ister"));
     }
     if (result.action == CommandLine::Action::Check && result.port)

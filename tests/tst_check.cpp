@@ -112,6 +112,7 @@ private slots:
     void theSimulatorRefusesWhatItCannotDo();
     void aSignalEndsTheListenWithAReport_data();
     void aSignalEndsTheListenWithAReport();
+    void aSignalAtOnceStillGetsAReport();
     void leavesThePortToOthersOnEveryWayOut_data();
     void leavesThePortToOthersOnEveryWayOut();
 
@@ -397,6 +398,37 @@ void CheckTest::aSignalEndsTheListenWithAReport()
         QVERIFY2(run.out.contains("Uyumlu okuma: 0 /"), run.out.constData());
         QVERIFY(run.out.contains("Tanı:"));
     }
+}
+
+// Whether the process has a handler for the signal (SigCgt in its status).
+bool catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+// A script that gives up at once (a timeout of its own, a user's Ctrl+C as the check starts):
+// from the moment the check takes the signal, before the port is even open, it reports.
+void CheckTest::aSignalAtOnceStillGetsAReport()
+{
+    const QString link = m_dir.filePath(QStringLiteral("at-once"));
+    Scale running(link, {QStringLiteral("--format"), QStringLiteral("st-gs")});
+    QProcess vezora;
+    vezora.start(QStringLiteral(VEZORA_EXECUTABLE),
+                 {QStringLiteral("--check"), link, QStringLiteral("--seconds"),
+                  QStringLiteral("600"), QStringLiteral("--json")});
+    QVERIFY(vezora.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(catches(vezora.processId(), SIGTERM), 60'000);
+    ::kill(vezora.processId(), SIGTERM);
+    const Run run = finish(vezora);
+    QCOMPARE(run.exitCode, 128 + SIGTERM);
+    const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+    QVERIFY2(report.contains(QStringLiteral("verdict")), run.out.constData());
 }
 
 // A pseudo-terminal keeps the exclusive mode its last user set while its other end is open;

@@ -54,13 +54,13 @@ void CommandLineTest::readsArguments_data()
         << "Vezora: --seconds, --readings, --json, --scan, --send ve --every yalnız --check ile"
         << ""
         << "";
-    for (const char *seconds : {"0", "0.05", "inf", "nan", "1,5"})
+    for (const char *seconds : {"0", "0.05", "inf", "nan", "1,5", "+2", "2 "})
         QTest::newRow(qPrintable(QStringLiteral("seconds %1").arg(seconds)))
             << QStringList{"--check", "x", "--seconds", seconds} << 2
             << "Vezora: --seconds 0.1 ile 86400 arasında bir saniye ister"
             << ""
             << "";
-    for (const char *readings : {"0", "-3", "2.5", "many"})
+    for (const char *readings : {"0", "-3", "2.5", "many", "+5", " 5"})
         QTest::newRow(qPrintable(QStringLiteral("readings %1").arg(readings)))
             << QStringList{"--check", "x", "--readings", readings} << 2
             << "Vezora: --readings 1 ya da daha büyük bir tam sayı ister"
@@ -70,7 +70,7 @@ void CommandLineTest::readsArguments_data()
     QTest::newRow("window rate as typed") << QStringList{"--baud", "9600abc"} << -1 << ""
                                           << ""
                                           << "9600abc";
-    for (const char *rate : {"9600abc", "1e12", "text", "0"})
+    for (const char *rate : {"9600abc", "1e12", "text", "0", " 9600", "+9600", "9600\t"})
         QTest::newRow(qPrintable(QStringLiteral("check rate %1").arg(rate)))
             << QStringList{"--check", "x", "--baud", rate} << 2
             << "Vezora: --baud 50 ile 4000000 arasında bir tam sayı ister"
@@ -93,6 +93,22 @@ void CommandLineTest::readsArguments_data()
         << QStringList{"--check", "x", "--port", "y"} << 2 << "Vezora: --check portu kendisi alır"
         << ""
         << "";
+    QTest::newRow("an empty port")
+        << QStringList{"--check", ""} << 2 << "Vezora: --check bir port adı ister"
+        << ""
+        << "";
+    QTest::newRow("a blank port") << QStringList{"--check", " "} << 2
+                                  << "Vezora: --check bir port adı ister"
+                                  << ""
+                                  << "";
+    QTest::newRow("two ports to check") << QStringList{"--check", "ttyUSB0", "--check", "ttyUSB1"}
+                                        << 2 << "Vezora: --check bir kez verilir"
+                                        << ""
+                                        << "";
+    QTest::newRow("two rates") << QStringList{"--baud", "9600", "--baud", "19200"} << 2
+                               << "Vezora: --baud bir kez verilir"
+                               << ""
+                               << "";
     QTest::newRow("stray word") << QStringList{"ttyUSB0"} << 2
                                 << "Vezora: bilinmeyen seçenek: ttyUSB0"
                                 << ""
