@@ -260,6 +260,16 @@ const QString kFixedFormat = QStringLiteral(
 const QList<Rule> &rules()
 {
     static const QList<Rule> table = {
+        // Whatever that program reads is gone for this one: no bytes, or readings with holes.
+        {"other-reader", [](const Facts &f) { return !f.context.otherReaders.isEmpty(); },
+         [](const Facts &f) {
+             return QStringLiteral("%1 bu portu okuyor: indikatörün gönderdiklerinin bir kısmını "
+                                   "ya da hepsini o alıyor. O programı kapatın, sonra yeniden "
+                                   "dinleyin.")
+                 .arg(f.context.otherReaders.join(QStringLiteral(", ")));
+         },
+         kReadingRules + QStringList{QStringLiteral("no-data"), QStringLiteral("wrong-baud"),
+                                     QStringLiteral("seven-bit-parity")}},
         {"no-data", [](const Facts &f) { return f.seen.bytes == 0; },
          [](const Facts &) {
              return QStringLiteral(

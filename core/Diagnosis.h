@@ -25,6 +25,7 @@ struct LineContext {
     qint32 baud = 9600;
     QString latencyTimerAdvice; // how to set this port's USB adapter to 1 ms
     QString decimalMarkAdvice;  // how to make "," the system's decimal mark
+    QStringList otherReaders;   // other programs that hold the port open: "cat (PID 4242)"
 };
 
 struct Diagnosis {

@@ -7,5 +7,6 @@ LineContext lineContextFor(const QString &device, qint32 baud)
     context.baud = baud;
     context.latencyTimerAdvice = latencyTimerAdvice(device);
     context.decimalMarkAdvice = decimalMarkAdvice();
+    context.otherReaders = otherReadersOf(device);
     return context;
 }

@@ -17,5 +17,10 @@ QString latencyTimerAdvice(const QString &device);
 // How to make "," the decimal mark the program reads numbers with.
 QString decimalMarkAdvice();
 
+// The other programs that hold `device` open, as "cat (PID 4242)": what they read this program
+// never gets. Linux reads it from /proc (another user's programs only for root); on Windows a
+// port opens for one program at a time, so there are none.
+QStringList otherReadersOf(const QString &device);
+
 // The diagnosis' context for a port opened at `baud`.
 LineContext lineContextFor(const QString &device, qint32 baud);

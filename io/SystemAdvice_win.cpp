@@ -21,3 +21,8 @@ QString decimalMarkAdvice()
         "Denetim Masası → Bölge → Ek ayarlar → Ondalık simgesi: virgül (,) yapın, ya da bölge "
         "biçimini Türkçe (Türkiye) seçin.");
 }
+
+QStringList otherReadersOf(const QString &)
+{
+    return {};
+}

@@ -113,6 +113,7 @@ private slots:
     void aSignalEndsTheListenWithAReport_data();
     void aSignalEndsTheListenWithAReport();
     void aSignalAtOnceStillGetsAReport();
+    void namesAnotherProgramReadingThePort();
     void leavesThePortToOthersOnEveryWayOut_data();
     void leavesThePortToOthersOnEveryWayOut();
 
@@ -429,6 +430,34 @@ void CheckTest::aSignalAtOnceStillGetsAReport()
     QCOMPARE(run.exitCode, 128 + SIGTERM);
     const QJsonObject report = QJsonDocument::fromJson(run.out).object();
     QVERIFY2(report.contains(QStringLiteral("verdict")), run.out.constData());
+}
+
+// "cat /dev/ttyUSB0 &" left in a terminal takes the bytes: the check hears nothing, and says
+// who has them instead of blaming the cable.
+void CheckTest::namesAnotherProgramReadingThePort()
+{
+    const QString link = m_dir.filePath(QStringLiteral("read-elsewhere"));
+    Scale running(link, {QStringLiteral("--format"), QStringLiteral("st-gs")});
+    QProcess cat;
+    cat.start(QStringLiteral("cat"), {link});
+    QVERIFY(cat.waitForStarted());
+    const qint64 pid = cat.processId();
+    QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(pid, running.device()), 20'000);
+    const Run run = runVezora({QStringLiteral("--check"), link, QStringLiteral("--seconds"),
+                               QStringLiteral("0.5"), QStringLiteral("--json")});
+    cat.kill();
+    cat.waitForFinished();
+    const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(codesOf(report).value(0), QStringLiteral("other-reader"));
+    QVERIFY(!codesOf(report).contains(QStringLiteral("no-data")));
+    const QString said = report.value(QStringLiteral("diagnosis"))
+                             .toArray()
+                             .first()
+                             .toObject()
+                             .value(QStringLiteral("text"))
+                             .toString();
+    QVERIFY2(said.startsWith(QStringLiteral("cat (PID %1) bu portu okuyor").arg(pid)),
+             qPrintable(said));
 }
 
 // A pseudo-terminal keeps the exclusive mode its last user set while its other end is open;

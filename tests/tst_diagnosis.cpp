@@ -69,7 +69,7 @@ const QString kDecimalAdvice = QStringLiteral("<decimal mark to comma>");
 
 LineContext contextOf(const Line &line)
 {
-    return {settingsWith(line.decimalComma), line.receiverBaud, kLatencyAdvice, kDecimalAdvice};
+    return {settingsWith(line.decimalComma), line.receiverBaud, kLatencyAdvice, kDecimalAdvice, {}};
 }
 
 // A busy computer reads late now and then: what came meanwhile, up to some 40 ms of a
