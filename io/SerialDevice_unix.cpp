@@ -3,20 +3,23 @@
 #include "CustomBaudRate.h"
 #include "ExclusiveModes.h"
 #include "FileDescriptor.h"
+#include "ReceivingDevice.h"
 #include "StandardRates.h"
 #include "SystemCalls.h"
 #include "SystemError.h"
 #include "WriteWithin.h"
 
 #include <QFile>
-#include <QPointer>
-#include <QSocketNotifier>
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -85,63 +88,74 @@ void clearModemLines(int fd, const CommPort::FlowControl &flow)
         (void)::ioctl(fd, TIOCMBIC, &lines);
 }
 
-// A terminal device watched by the event loop of the owner's thread.
-class TerminalDevice : public SerialDevice {
+// A terminal device watched by a thread of its own, woken by the device or by closing.
+class TerminalDevice : public ReceivingDevice {
 public:
     TerminalDevice(int fd, QObject *owner, std::function<void()> readable)
-        : m_fd(fd), m_notifier(new QSocketNotifier(fd, QSocketNotifier::Read, owner))
+        : ReceivingDevice(owner, std::move(readable)), m_fd(fd),
+          m_closing(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
-        QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier,
-                         [readable = std::move(readable)] { readable(); });
+        if (m_closing < 0) {
+            const int error = errno;
+            closeExclusive(m_fd);
+            throw systemError(QStringLiteral("Error creating event"), error);
+        }
+        m_reader = std::thread([this] { readLoop(); });
     }
     ~TerminalDevice() override
     {
-        // The device may be released from inside the notifier's own signal.
-        if (m_notifier) {
-            m_notifier->setEnabled(false);
-            m_notifier->deleteLater();
-        }
+        stopReceiving();
+        const std::uint64_t one = 1;
+        // An event counter takes the write unless it would overflow, which one write cannot.
+        [[maybe_unused]] const ssize_t told = ::write(m_closing, &one, sizeof one);
+        m_reader.join();
+        ::close(m_closing);
         closeExclusive(m_fd);
     }
 
-    int readInto(QByteArray &bytes, qsizetype most) override
-    {
-        if (m_error)
-            return m_error;
-        char buffer[4096];
-        for (qsizetype taken = 0; taken < most;) {
-            const ssize_t n = retried([&] {
-                return ::read(m_fd, buffer,
-                              size_t(std::min<qsizetype>(sizeof buffer, most - taken)));
-            });
-            if (n > 0) {
-                bytes.append(buffer, n);
-                taken += n;
-                continue;
-            }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                return 0;
-            // A hung-up line reads as end of file; report it as the I/O error it is.
-            m_error = n == 0 ? EIO : errno;
-            return m_error;
-        }
-        return 0;
-    }
     int write(const QByteArray &bytes, const QDeadlineTimer &deadline) override
     {
         return writeWithin(m_fd, bytes, deadline);
     }
-    void setListening(bool on) override
-    {
-        if (m_notifier)
-            m_notifier->setEnabled(on);
-    }
-    bool listening() const override { return m_notifier && m_notifier->isEnabled(); }
 
 private:
+    // The owner's thread answers in milliseconds when it is free; a quarter of a second means
+    // it is held (a save's flush). The system's buffer (68 KB for a pseudo-terminal, as much
+    // for a UART's driver) lasts 6 s at 115200 baud and 0,7 s at 921600. Bytes the owner never
+    // took stay with the system when the port closes; those this thread took wait for the
+    // owner, and go with the port if it closes first, as a UART's driver drops its own.
+    static constexpr int kOwnerMs = 250;
+
+    void readLoop()
+    {
+        while (waitUntilWanted()) {
+            pollfd waits[] = {{m_fd, POLLIN, 0}, {m_closing, POLLIN, 0}};
+            if (::poll(waits, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(errno);
+                return;
+            }
+            if (waits[1].revents || !offer(kOwnerMs))
+                return;
+        }
+    }
+
+    qsizetype readWaiting(char *into, qsizetype most, int &error) override
+    {
+        const ssize_t n = retried([&] { return ::read(m_fd, into, size_t(most)); });
+        if (n > 0)
+            return n;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return 0;
+        // A hung-up line reads as end of file; report it as the I/O error it is.
+        error = n == 0 ? EIO : errno;
+        return -1;
+    }
+
     int m_fd;
-    QPointer<QSocketNotifier> m_notifier;
-    int m_error = 0;
+    int m_closing;
+    std::thread m_reader;
 };
 
 } // namespace

@@ -1,13 +1,9 @@
 #include "SerialDevice.h"
 
+#include "ReceivingDevice.h"
 #include "SystemError.h"
 
-#include <QMetaObject>
-#include <QObject>
-#include <QPointer>
-
-#include <condition_variable>
-#include <mutex>
+#include <algorithm>
 #include <thread>
 
 #include <windows.h>
@@ -82,42 +78,25 @@ struct Event {
     Event &operator=(const Event &) = delete;
 };
 
-// The port's own thread waits for the driver's events (a character received, a line error),
-// takes what is queued and tells the owner's thread; what it took waits here until the owner
-// reads it. Overlapped, so that closing can end the wait.
-class CommDevice : public SerialDevice {
+// The port's own thread waits for the driver's events (a character received, a line error)
+// and takes what is queued. Overlapped, so that closing can end the wait.
+class CommDevice : public ReceivingDevice {
 public:
     CommDevice(HANDLE handle, QObject *owner, std::function<void()> readable)
-        : m_handle(handle), m_context(new QObject(owner)), m_readable(std::move(readable))
+        : ReceivingDevice(owner, std::move(readable)), m_handle(handle)
     {
         m_reader = std::thread([this] { waitLoop(); });
     }
     ~CommDevice() override
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
+        stopReceiving();
         SetEvent(m_stopEvent.handle);
         // An empty mask ends a pending wait for events.
         SetCommMask(m_handle, 0);
         m_reader.join();
         CloseHandle(m_handle);
-        // Queued calls to it are dropped with it, also from inside one of them.
-        if (m_context)
-            m_context->deleteLater();
     }
 
-    int readInto(QByteArray &bytes, qsizetype most) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const qsizetype count = std::min(most, m_received.size());
-        bytes.append(m_received.constData(), count);
-        m_received.remove(0, count);
-        m_announced = false; // what comes next is announced again
-        return count == 0 ? int(m_error) : 0;
-    }
     int write(const QByteArray &bytes, const QDeadlineTimer &deadline) override
     {
         Event done;
@@ -137,33 +116,13 @@ public:
             return int(GetLastError());
         return written == DWORD(bytes.size()) ? 0 : int(ERROR_WRITE_FAULT);
     }
-    void setListening(bool on) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_listening = on;
-        }
-        m_wake.notify_all();
-    }
-    bool listening() const override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_listening;
-    }
 
 private:
     void waitLoop()
     {
         Event event;
-        for (;;) {
-            {
-                // A backlog at its limit waits in the driver until the owner takes some.
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stop || (m_listening && !m_error); });
-                if (m_stop)
-                    return;
-            }
-            // Bytes may have come before the wait began: they are taken first.
+        // Bytes may have come before the wait began: they are taken first.
+        while (waitUntilWanted()) {
             if (!takeQueued(event.handle) || !waitForEvent(event.handle))
                 return;
         }
@@ -178,7 +137,7 @@ private:
         DWORD mask = 0;
         if (!WaitCommEvent(m_handle, &mask, &overlapped)) {
             if (GetLastError() != ERROR_IO_PENDING)
-                return failed(GetLastError());
+                return fail(int(GetLastError()));
             const HANDLE waits[] = {event, m_stopEvent.handle};
             if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
                 CancelIoEx(m_handle, &overlapped);
@@ -190,7 +149,7 @@ private:
             // before the result is there (ERROR_IO_INCOMPLETE when not waiting).
             DWORD ignored = 0;
             if (!GetOverlappedResult(m_handle, &overlapped, &ignored, TRUE))
-                return failed(GetLastError());
+                return fail(int(GetLastError()));
         }
         return !stopping();
     }
@@ -203,7 +162,7 @@ private:
             DWORD errors = 0;
             COMSTAT status{};
             if (!ClearCommError(m_handle, &errors, &status))
-                return failed(GetLastError());
+                return fail(int(GetLastError()));
             if (status.cbInQue == 0)
                 return true;
             QByteArray bytes(qsizetype(status.cbInQue), Qt::Uninitialized);
@@ -213,59 +172,19 @@ private:
             DWORD n = 0;
             if (!ReadFile(m_handle, bytes.data(), status.cbInQue, nullptr, &overlapped) &&
                 GetLastError() != ERROR_IO_PENDING)
-                return failed(GetLastError());
+                return fail(int(GetLastError()));
             if (!GetOverlappedResult(m_handle, &overlapped, &n, TRUE))
-                return failed(GetLastError());
-            bytes.truncate(qsizetype(n));
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_stop)
+                return fail(int(GetLastError()));
+            if (!deliver(bytes.constData(), qsizetype(n)))
                 return false;
-            m_received += bytes;
-            announce();
             if (n == 0)
                 return true;
         }
     }
 
-    bool failed(DWORD error)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        // Closing aborts the wait; any other failure, 995 included, is the port's.
-        if (m_stop)
-            return false;
-        m_error = error;
-        announce();
-        return false;
-    }
-
-    bool stopping()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_stop;
-    }
-
-    // With the mutex held.
-    void announce()
-    {
-        if (m_announced)
-            return;
-        m_announced = true;
-        QMetaObject::invokeMethod(
-            m_context, [readable = m_readable] { readable(); }, Qt::QueuedConnection);
-    }
-
     HANDLE m_handle;
     Event m_stopEvent;
-    QPointer<QObject> m_context;
-    std::function<void()> m_readable;
     std::thread m_reader;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    QByteArray m_received;
-    DWORD m_error = 0;
-    bool m_listening = true;
-    bool m_stop = false;
-    bool m_announced = false; // a call to `readable` is on its way
 };
 
 } // namespace

@@ -285,8 +285,11 @@ void ReadingsTest::closesFromInsideANotification()
     connect(bench.w.get(), &QWidget::windowTitleChanged, bench.w.get(), [&] {
         if (std::exchange(clicked, true))
             return;
-        bench.scale.write("9kg");
         QMetaObject::invokeMethod(bench.w->Button1, &QPushButton::click, Qt::QueuedConnection);
+        // Comes once the port is closed: the port's own thread sees bytes at once, and what
+        // it saw before the click would be read and go with the port.
+        QMetaObject::invokeMethod(
+            bench.w.get(), [&] { bench.scale.write("9kg"); }, Qt::QueuedConnection);
     });
     QVERIFY(bench.send("5kg"));
     bench.scale.write("\r");

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <climits>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
@@ -94,6 +96,7 @@ private slots:
     void showsAFailedSaveAndSavesAgain();
     void keepsTheOldFileWhenAWriteFails();
     void givesASlowReaderOneDeadline();
+    void keepsReadingWhileTheDiskTakesItsTime();
 };
 
 void SaveListTest::savesTheFirstLine()
@@ -488,6 +491,102 @@ void SaveListTest::givesASlowReaderOneDeadline()
     reader.join();
     QCOMPARE(message, QStringLiteral("Stream write error"));
     QVERIFY(read > 0);
+}
+
+// The scale as a fast line brings its bytes, from a thread of its own: numbered lines, ten a
+// millisecond (100 KB/s: the system's buffer for a pseudo-terminal, 68 KB, lasts 0,7 s), for
+// as long as it runs; and the longest a line waited for room in the
+// system's buffer, where a UART's driver would have dropped the bytes instead.
+class Streaming {
+public:
+    explicit Streaming(int master) : m_master(master)
+    {
+        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        m_writer = std::thread([this] { run(); });
+    }
+    ~Streaming() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_writer.joinable())
+            m_writer.join();
+    }
+    QByteArray sent;
+    qint64 longestWaitMs = 0;
+
+private:
+    void run()
+    {
+        for (int line = 0; !m_stop;) {
+            QByteArray bytes;
+            for (const int end = line + 10; line < end; ++line)
+                bytes += QByteArray::number(line).rightJustified(7, '0') + "kg\r\n";
+            qsizetype done = 0;
+            while (done < bytes.size() && !m_stop) {
+                const ssize_t n =
+                    ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
+                if (n > 0) {
+                    done += n;
+                    continue;
+                }
+                const auto start = std::chrono::steady_clock::now();
+                pollfd room{m_master, POLLOUT, 0};
+                ::poll(&room, 1, 1000);
+                longestWaitMs = std::max<qint64>(
+                    longestWaitMs, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count());
+            }
+            sent += bytes.left(done);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    int m_master;
+    std::atomic<bool> m_stop{false};
+    std::thread m_writer;
+};
+
+// A save whose flush takes seconds (a slow network or FUSE file system) must not stop the
+// port: the window's thread waits in fsync, the port's own thread keeps taking the bytes,
+// and every one of them is listed, in order.
+void SaveListTest::keepsReadingWhileTheDiskTakesItsTime()
+{
+    if (::geteuid() != 0)
+        QSKIP("a FUSE file system mounts as root only here");
+    QTemporaryDir backing;
+    QTemporaryDir mountPoint;
+    QProcess slowDisk;
+    slowDisk.start(QStringLiteral(SLOW_FSYNC_FS),
+                   {backing.path(), mountPoint.path(), QStringLiteral("2")});
+    QVERIFY(slowDisk.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(contents(QStringLiteral("/proc/self/mounts"))
+                                 .contains(QFile::encodeName(mountPoint.path())),
+                             10'000);
+    const auto unmount = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mountPoint.path()});
+        slowDisk.waitForFinished();
+    });
+
+    Window window;
+    window.clickButton1();
+    Streaming scale(window.scale.masterDescriptor());
+    QTRY_VERIFY(window.logSinceOpen().size() > 1000);
+    QCOMPARE(window.save(mountPoint.filePath(QStringLiteral("slow.txt"))), QString());
+    scale.stop();
+    const QString stamp = QStringLiteral(" - ") + useRunFormats().stamp + QStringLiteral("\r\n");
+    // The last reading waits for what ends it: a CR on its own, which may take a few, as the
+    // first may come with the last bytes.
+    const auto listed = [&] { return QString(window.logSinceOpen()).remove(stamp).toLatin1(); };
+    const auto endedByACr = [&] {
+        window.scale.write("\r");
+        const QByteArray after = listed().mid(scale.sent.size());
+        return !after.isEmpty() && after == QByteArray(after.size(), '\r');
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(endedByACr(), 20'000);
+    QCOMPARE(listed().left(scale.sent.size()), scale.sent);
+    QVERIFY2(scale.longestWaitMs < 500,
+             qPrintable(QStringLiteral("the line waited %1 ms for room").arg(scale.longestWaitMs)));
 }
 
 VEZORA_TEST_MAIN(SaveListTest)
