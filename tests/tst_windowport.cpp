@@ -114,8 +114,12 @@ void WindowPortTest::listsAndJudgesWhatComes()
     QTRY_VERIFY_WITH_TIMEOUT(w.lblMemo3->text() == QStringLiteral("1,234") &&
                                  w.lblUyum->text() == QStringLiteral("Programa Uyumludur."),
                              60'000);
-    // Listed as it came, line end and all.
+    // Listed as it came, line end and all; letters of code page 1254 as those letters.
     QVERIFY(w.Memo1->text().contains(QStringLiteral("   1.234kg\r")));
+    // (Where a reading ends depends on how Wine groups the bytes: the letters, none of them in
+    // the program's own lines, are looked for one by one.)
+    QTRY_VERIFY_WITH_TIMEOUT(w.Memo1->text().contains(u'Ş') && w.Memo1->text().contains(u'ğ'),
+                             30'000);
     QTest::mouseClick(w.Button1, Qt::LeftButton);
     QVERIFY(w.Memo1->text().endsWith(QStringLiteral("Port Kapandı.\r\n")));
 
@@ -128,6 +132,8 @@ void WindowPortTest::listsAndJudgesWhatComes()
     const QByteArray saved = contents(path);
     QVERIFY(saved.startsWith("GELEN VER\xDD YOK !\r\nPort A\xE7\xFDld\xFD.\r\n"));
     QVERIFY(saved.endsWith("Port Kapand\xFD.\r\n"));
+    for (const char letter : {'\xDE', '\xF0'})
+        QVERIFY(saved.contains(letter));
 }
 
 VEZORA_TEST_MAIN(WindowPortTest)
