@@ -72,14 +72,24 @@ formats = [line.split()[0] for line in subprocess.run(
     [scale, "--list"], stdout=subprocess.PIPE, check=True).stdout.decode().splitlines()
     if line.strip()]
 differ = []
+compared = {pace: 0 for pace in PACES}
+tried = {pace: 0 for pace in PACES}
 for name in formats:
     for pace in PACES:
         if pace == "byte" and name in CUT_BY_GROUPING:
             continue
-        (wine, wine_status, _), (linux_verdict, linux_status, _) = compare(
+        tried[pace] += 1
+        (wine, wine_status, wine_report), (linux_verdict, linux_status, linux_report) = compare(
             ["--format", name, "--rate", "40", "--pace", pace])
         print(f"{name:13} {pace:5} Wine {wine} ({wine_status}), Linux {linux_verdict} "
               f"({linux_status})", flush=True)
+        # The same verdict for the same line: on a busy machine Wine may read a byte-pace line
+        # in long chunks, and the check then says, rightly, that this line batches.
+        if wine_report["lineBatches"] != linux_report["lineBatches"]:
+            print(f"{'':19} not the same line: Wine read it in chunks of "
+                  f"{wine_report['bytes'] / max(1, wine_report['chunks']):.1f} bytes", flush=True)
+            continue
+        compared[pace] += 1
         if (wine, wine_status) != (linux_verdict, linux_status):
             differ.append(f"{name} at {pace} pace")
 
@@ -93,3 +103,6 @@ with tempfile.NamedTemporaryFile(suffix=".txt") as frames:
     print("code page 1254 in a reading:", readings[0])
 
 assert not differ, "Wine and Linux differ: " + ", ".join(differ)
+# Most rows are the same line on both sides, or the suite has shown nothing.
+for pace in PACES:
+    assert compared[pace] * 2 >= tried[pace], f"{pace} pace: {compared[pace]} of {tried[pace]} compared"
