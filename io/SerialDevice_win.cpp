@@ -95,6 +95,10 @@ public:
         SetCommMask(m_handle, 0);
         m_reader.join();
         CloseHandle(m_handle);
+        // Closing cancels a wait the thread had to leave behind; it ends before its OVERLAPPED
+        // goes with this object.
+        if (m_waitLeft)
+            WaitForSingleObject(m_waitEvent.handle, 1000);
     }
 
     int write(const QByteArray &bytes, const QDeadlineTimer &deadline) override
@@ -123,32 +127,32 @@ private:
         Event event;
         // Bytes may have come before the wait began: they are taken first.
         while (waitUntilWanted()) {
-            if (!takeQueued(event.handle) || !waitForEvent(event.handle))
+            if (!takeQueued(event.handle) || !waitForEvent())
                 return;
         }
     }
 
     // False when the port is closing or gone.
-    bool waitForEvent(HANDLE event)
+    bool waitForEvent()
     {
-        OVERLAPPED overlapped{};
-        overlapped.hEvent = event;
-        ResetEvent(event);
-        DWORD mask = 0;
-        if (!WaitCommEvent(m_handle, &mask, &overlapped)) {
+        m_wait = OVERLAPPED{};
+        m_wait.hEvent = m_waitEvent.handle;
+        ResetEvent(m_waitEvent.handle);
+        if (!WaitCommEvent(m_handle, &m_mask, &m_wait)) {
             if (GetLastError() != ERROR_IO_PENDING)
                 return fail(int(GetLastError()));
-            const HANDLE waits[] = {event, m_stopEvent.handle};
+            const HANDLE waits[] = {m_waitEvent.handle, m_stopEvent.handle};
             if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-                CancelIoEx(m_handle, &overlapped);
-                DWORD ignored = 0;
-                GetOverlappedResult(m_handle, &overlapped, &ignored, TRUE);
+                CancelIoEx(m_handle, &m_wait);
+                // Bounded: a cancelled wait that never ends (seen under Wine) must not hold the
+                // close; the handle's close ends it.
+                m_waitLeft = WaitForSingleObject(m_waitEvent.handle, 1000) != WAIT_OBJECT_0;
                 return false;
             }
             // Waiting again costs nothing once it is done; Wine may signal the event a moment
             // before the result is there (ERROR_IO_INCOMPLETE when not waiting).
             DWORD ignored = 0;
-            if (!GetOverlappedResult(m_handle, &overlapped, &ignored, TRUE))
+            if (!GetOverlappedResult(m_handle, &m_wait, &ignored, TRUE))
                 return fail(int(GetLastError()));
         }
         return !stopping();
@@ -184,6 +188,11 @@ private:
 
     HANDLE m_handle;
     Event m_stopEvent;
+    // The wait for events outlives the thread's call when it must be left behind.
+    Event m_waitEvent;
+    OVERLAPPED m_wait{};
+    DWORD m_mask = 0;
+    bool m_waitLeft = false;
     std::thread m_reader;
 };
 

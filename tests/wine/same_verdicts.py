@@ -45,7 +45,15 @@ def stopped(simulator, link):
 
 
 def verdict(check, encoding):
-    out, _ = check.communicate(timeout=60)
+    try:
+        out, _ = check.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        # Whether the report came tells a check that hung in its listen from one that hung
+        # on its way out.
+        check.kill()
+        out, _ = check.communicate()
+        raise AssertionError(f"{' '.join(check.args)} did not end in 60 s; it printed "
+                             f"{len(out)} bytes: {out[:200]!r}")
     report = json.loads(out.decode(encoding))
     assert "error" not in report, report["error"]
     return report["verdict"], check.returncode, report
