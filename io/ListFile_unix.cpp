@@ -228,26 +228,63 @@ void rewriteInPlace(const QString &path, FileDescriptor &file, const struct stat
 
 } // namespace
 
+namespace {
+
+// Opens the target for writing, making it if it is not there: says whether this save made it.
+int openTarget(const QByteArray &path, bool &made)
+{
+    constexpr int kFlags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    made = false;
+    const int existing = ::open(path.constData(), kFlags);
+    if (existing >= 0 || errno != ENOENT)
+        return existing;
+    const int fresh = ::open(path.constData(), kFlags | O_CREAT | O_EXCL, 0666);
+    made = fresh >= 0;
+    // Made by another program meanwhile: that one is opened as any file there.
+    if (fresh < 0 && errno == EEXIST)
+        return ::open(path.constData(), kFlags | O_CREAT, 0666);
+    return fresh;
+}
+
+// A save that failed leaves no empty file of its own making under the name chosen; a file
+// another program put there meanwhile, or the list placed before a late failure, stays.
+void removeIfStillMade(const QByteArray &path, const struct stat &made)
+{
+    struct stat now {};
+    if (::stat(path.constData(), &now) == 0 && now.st_dev == made.st_dev &&
+        now.st_ino == made.st_ino && now.st_size == 0)
+        ::unlink(path.constData());
+}
+
+} // namespace
+
 void saveListFile(const QString &path, const TextPieces &pieces, int streamDeadlineMilliseconds)
 {
     // Opening for writing first: a file the user may not write, a folder, an immutable file
     // or a pipe without a reader fail here, with the system's reason, as they always have.
     // Without O_NONBLOCK, opening a pipe that nobody reads would wait for a reader forever.
-    FileDescriptor file(::open(QFile::encodeName(path).constData(),
-                               O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
+    const QByteArray native = QFile::encodeName(path);
+    bool made = false;
+    FileDescriptor file(openTarget(native, made));
     if (!file.valid())
         cannotCreate(path, errno);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)
         cannotCreate(path, errno);
     if (S_ISREG(status.st_mode)) {
-        // No share modes here: a lock held by another program that asks for one is the
-        // nearest.
-        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
-            cannotCreate(path, errno);
-        if (status.st_nlink == 1 && replaceByRename(path, file, status, pieces))
-            return;
-        rewriteInPlace(path, file, status, pieces);
+        try {
+            // No share modes here: a lock held by another program that asks for one is the
+            // nearest.
+            if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+                cannotCreate(path, errno);
+            if (status.st_nlink == 1 && replaceByRename(path, file, status, pieces))
+                return;
+            rewriteInPlace(path, file, status, pieces);
+        } catch (...) {
+            if (made)
+                removeIfStillMade(native, status);
+            throw;
+        }
         return;
     }
     const QDeadlineTimer deadline(streamDeadlineMilliseconds);

@@ -94,6 +94,7 @@ private slots:
     void reportsFailures_data();
     void reportsFailures();
     void showsAFailedSaveAndSavesAgain();
+    void keepsTheOldFileWhenAWriteFails_data();
     void keepsTheOldFileWhenAWriteFails();
     void givesASlowReaderOneDeadline();
     void keepsReadingWhileTheDiskTakesItsTime();
@@ -437,11 +438,21 @@ void SaveListTest::showsAFailedSaveAndSavesAgain()
     QVERIFY(contents(good).endsWith("YOK !\r\n"));
 }
 
+void SaveListTest::keepsTheOldFileWhenAWriteFails_data()
+{
+    QTest::addColumn<bool>("existed");
+    QTest::newRow("an old list") << true;
+    // Nothing of the failed save is left: no empty file under the name chosen.
+    QTest::newRow("a new name") << false;
+}
+
 void SaveListTest::keepsTheOldFileWhenAWriteFails()
 {
+    QFETCH(bool, existed);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kept.txt"));
-    writeFile(path, "readings of yesterday\r\n");
+    if (existed)
+        writeFile(path, "readings of yesterday\r\n");
 
     QProcess helper;
     helper.start(QStringLiteral(SAVE_WITH_SIZE_LIMIT),
@@ -450,6 +461,10 @@ void SaveListTest::keepsTheOldFileWhenAWriteFails()
     QCOMPARE(helper.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(helper.readAllStandardOutput()),
              QStringLiteral("Stream write error"));
+    if (!existed) {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        return;
+    }
     QCOMPARE(contents(path), QByteArray("readings of yesterday\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
 }
