@@ -106,6 +106,8 @@ private slots:
     void memoEditsAsATextBox_data();
     void memoEditsAsATextBox();
     void memoUndoesOnlyTheOperatorsEdits();
+    void memoUndoesAnEditAReadingFollowed_data();
+    void memoUndoesAnEditAReadingFollowed();
     void memoOffersTheTextBoxMenu_data();
     void memoOffersTheTextBoxMenu();
     void memoCopiesWhatTheScaleSent();
@@ -414,6 +416,42 @@ void MemoEditTest::memoUndoesOnlyTheOperatorsEdits()
     QTest::keyClick(&memo, Qt::Key_Y, Qt::ControlModifier);
     QTest::keyClick(&memo, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(memo.text(), QStringLiteral("note: scale 3 GELEN VERİ YOK !\r\n") + readings);
+}
+
+void MemoEditTest::memoUndoesAnEditAReadingFollowed_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("withReading");
+    QTest::newRow("everything replaced by a letter") << "<ALL>z"
+                                                     << "z\r\n1.234 kg\r\n";
+    QTest::newRow("a word typed after the last line") << "<END>xyz"
+                                                      << "ab\r\ncd\r\nxyz\r\n1.234 kg\r\n";
+    QTest::newRow("the last line break taken away") << "<END><BS>"
+                                                    << "ab\r\ncd\r\n1.234 kg\r\n";
+}
+
+// The operator's edit leaves the last line open, a reading comes and ends it, the operator
+// undoes: the old lines come back, the reading after them, and no empty line between.
+void MemoEditTest::memoUndoesAnEditAReadingFollowed()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, withReading);
+    MemoEdit memo;
+    memo.show();
+    memo.appendLine(QStringLiteral("ab"));
+    memo.appendLine(QStringLiteral("cd"));
+    memo.setFocus();
+    typeScript(&memo, keys,
+               {{"<END>", Qt::Key_End, Qt::ControlModifier},
+                {"<BS>", Qt::Key_Backspace},
+                {"<ALL>", Qt::Key_A, Qt::ControlModifier}});
+    memo.appendLine(QStringLiteral("1.234 kg"));
+    QCOMPARE(memo.text(), withReading);
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo.text(), QStringLiteral("ab\r\ncd\r\n1.234 kg\r\n"));
+    // And made again, the reading still after it.
+    QTest::keyClick(&memo, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(memo.text(), withReading);
 }
 
 void MemoEditTest::memoOffersTheTextBoxMenu_data()

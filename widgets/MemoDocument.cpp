@@ -80,8 +80,19 @@ MemoDocument::Position MemoDocument::appendLine(QStringView line, QStringView su
 {
     const bool caretAtEnd = m_caret == end();
     const bool anchorAtEnd = m_anchor == end();
-    if (!m_lines.line(m_lines.count() - 1).isEmpty())
+    if (!m_lines.line(m_lines.count() - 1).isEmpty()) {
+        // The line break that ends the operator's last line goes with the edit that left the
+        // line open: undone, the break goes too, and no empty line stays before the reading.
+        if (!m_undo.empty()) {
+            Edit &last = m_undo.back().edit;
+            if (endAfter(last.from, last.inserted) == end()) {
+                if (last.inserted.isEmpty())
+                    last.inserted.append(QString());
+                last.inserted.append(QString());
+            }
+        }
         m_lines.append(QStringView());
+    }
     const qsizetype added = m_lines.count() - 1;
     m_lines.replace(added, line, suffix);
     m_lines.append(QStringView());
