@@ -124,10 +124,9 @@ public:
 private:
     void waitLoop()
     {
-        Event event;
         // Bytes may have come before the wait began: they are taken first.
         while (waitUntilWanted()) {
-            if (!takeQueued(event.handle) || !waitForEvent())
+            if (!takeQueued() || !waitForEvent())
                 return;
         }
     }
@@ -160,7 +159,7 @@ private:
 
     // Reads every byte the driver has queued; line errors (framing, overrun, parity) are
     // cleared without a word, as the owner's configuration asks.
-    bool takeQueued(HANDLE event)
+    bool takeQueued()
     {
         for (;;) {
             DWORD errors = 0;
@@ -171,8 +170,9 @@ private:
                 return true;
             QByteArray bytes(qsizetype(status.cbInQue), Qt::Uninitialized);
             OVERLAPPED overlapped{};
-            overlapped.hEvent = event;
-            ResetEvent(event);
+            // The thread's one overlapped call at a time: the wait's event serves it too.
+            overlapped.hEvent = m_waitEvent.handle;
+            ResetEvent(m_waitEvent.handle);
             DWORD n = 0;
             if (!ReadFile(m_handle, bytes.data(), status.cbInQue, nullptr, &overlapped) &&
                 GetLastError() != ERROR_IO_PENDING)
