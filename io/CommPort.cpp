@@ -62,7 +62,6 @@ void CommPort::closeDevice() noexcept
 void CommPort::dropPending()
 {
     m_pending.clear();
-    m_taken = 0;
     m_leftOver = false;
 }
 
@@ -72,22 +71,7 @@ void CommPort::dropPending()
 QByteArray CommPort::ReadText()
 {
     drainInto(m_pending);
-    const qsizetype count = std::min(pendingSize(), kMaxChunk);
-    QByteArray bytes;
-    if (m_taken == 0 && count == m_pending.size()) {
-        bytes = std::exchange(m_pending, QByteArray());
-    } else {
-        bytes = m_pending.mid(m_taken, count);
-        m_taken += count;
-        // What was handed over goes once it is half the buffer: moving the rest stays linear.
-        if (m_taken == m_pending.size()) {
-            m_pending.clear();
-            m_taken = 0;
-        } else if (m_taken > m_pending.size() / 2) {
-            m_pending.remove(0, m_taken);
-            m_taken = 0;
-        }
-    }
+    const QByteArray bytes = m_pending.take(kMaxChunk);
     m_leftOver = pendingSize() > 0;
     if (m_device && !m_readError && !m_device->listening() && pendingSize() < m_backlogLimit)
         m_device->setListening(true);
@@ -102,13 +86,15 @@ void CommPort::WriteText(const QByteArray &bytes)
         throw systemError(QStringLiteral("Write error"), error);
 }
 
-void CommPort::drainInto(QByteArray &bytes)
+void CommPort::drainInto(ByteQueue &queue)
 {
     if (!Active() || m_readError)
         return;
     // A line that delivers faster than it is read would keep this going for ever; what is
     // left waits for the next notification.
+    QByteArray bytes;
     m_readError = m_device->readInto(bytes, kMaxChunk);
+    queue.append(std::move(bytes));
 }
 
 // Bytes are taken off the device whenever it has some, even while a handler runs (and

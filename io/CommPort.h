@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ByteQueue.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -71,7 +73,7 @@ private:
     void onReadable();
     void deliver();
     void queueDelivery();
-    void drainInto(QByteArray &bytes);
+    void drainInto(ByteQueue &bytes);
     void closeDevice() noexcept;
 
     QString m_deviceName;
@@ -81,14 +83,13 @@ private:
 
     std::unique_ptr<SerialDevice> m_device;
     quint64 m_session = 0;
-    qsizetype pendingSize() const { return m_pending.size() - m_taken; }
+    qsizetype pendingSize() const { return m_pending.size(); }
     void dropPending();
 
     // 64 MiB: an hour and a half of a line at 115200 baud, thirteen at 9600. Only a
     // pseudo-terminal can bring it faster than a handler takes it.
     qsizetype m_backlogLimit = 64 * 1024 * 1024;
-    QByteArray m_pending; // taken off the device, not yet read by the handler, from m_taken on
-    qsizetype m_taken = 0;
+    ByteQueue m_pending;     // taken off the device, not yet read by the handler
     bool m_leftOver = false; // the handler's read left bytes for another delivery
     int m_readError = 0;     // the system's code of a failed read; the device is gone until closed
     bool m_readErrorReported = false;
