@@ -118,6 +118,7 @@ private slots:
     void memoDrawsTheSameAfterScrollingAsAfresh_data();
     void memoDrawsTheSameAfterScrollingAsAfresh();
     void memoShowsAHugeLine();
+    void documentKeepsOffsetsAndUndoThroughRandomEdits_data();
     void documentKeepsOffsetsAndUndoThroughRandomEdits();
     void memoTellsAScreenReaderOfEachReading();
     void memoAnswersAScreenReader();
@@ -600,8 +601,26 @@ void MemoEditTest::memoScrollsWhileDraggingPastTheEdge()
 // run): the shown offsets counted once and kept agree with the text counted afresh, an offset
 // and its position map to each other, and undo steps back through every edit to the text
 // before it, redo forward again.
+void MemoEditTest::documentKeepsOffsetsAndUndoThroughRandomEdits_data()
+{
+    QTest::addColumn<int>("partCharacters");
+    QTest::addColumn<int>("heldParts");
+    QTest::addColumn<int>("packedInMemory");
+
+    const LineStore::Limits kept;
+    QTest::newRow("as a list is kept")
+        << int(kept.partCharacters) << kept.heldParts << int(kept.packedInMemory);
+    // Every few lines a part of their own, one held besides the last, every packed part in the
+    // file: each edit and each look crosses parts.
+    QTest::newRow("in tiny parts, in the file") << 6 << 1 << 0;
+    QTest::newRow("in tiny parts, packed in memory") << 6 << 2 << (1 << 20);
+}
+
 void MemoEditTest::documentKeepsOffsetsAndUndoThroughRandomEdits()
 {
+    QFETCH(int, partCharacters);
+    QFETCH(int, heldParts);
+    QFETCH(int, packedInMemory);
     const quint32 seed = qEnvironmentVariableIsSet("VEZORA_SEED")
                              ? quint32(qEnvironmentVariableIntValue("VEZORA_SEED"))
                              : QRandomGenerator::global()->generate();
@@ -612,7 +631,7 @@ void MemoEditTest::documentKeepsOffsetsAndUndoThroughRandomEdits()
     const auto any = [&](const QStringList &from) {
         return from[int(random.bounded(from.size()))];
     };
-    MemoDocument document;
+    MemoDocument document(LineStore::Limits{partCharacters, heldParts, packedInMemory});
     const auto somewhere = [&] {
         const qsizetype line = random.bounded(int(document.lineCount()));
         return document.clamp({line, random.bounded(int(document.line(line).size()) + 1)});

@@ -48,6 +48,10 @@ bool MemoDocument::crLfAt(QStringView text, qsizetype i)
 
 MemoDocument::MemoDocument() = default;
 
+MemoDocument::MemoDocument(LineStore::Limits limits) : m_lines(limits)
+{
+}
+
 QString MemoDocument::text() const
 {
     return m_lines.joined(kLineEnd);
@@ -96,7 +100,7 @@ MemoDocument::Position MemoDocument::appendLine(QStringView line, QStringView su
     const qsizetype added = m_lines.count() - 1;
     m_lines.replace(added, line, suffix);
     m_lines.append(QStringView());
-    linesChangedFrom(added);
+    linesChanged();
     if (caretAtEnd) {
         m_caret = end();
         m_typingGoesOn = false;
@@ -247,7 +251,7 @@ MemoDocument::Edit MemoDocument::replace(Position from, Position to, const QStri
     Edit edit{from, piecesBetween(from, to), pieces};
     removeRange(from, to);
     m_caret = m_anchor = insertPieces(from, pieces);
-    linesChangedFrom(from.line);
+    linesChanged();
     m_redo.clear();
     const bool goesOn = typing && m_typingGoesOn && !m_undo.empty() && m_undo.back().typing &&
                         from == to && pieces.size() == 1 &&
@@ -282,7 +286,7 @@ std::optional<MemoDocument::Edit> MemoDocument::takeStep(std::vector<Step> &from
     const QStringList &in = back ? edit.removed : edit.inserted;
     removeRange(edit.from, endAfter(edit.from, out));
     const Position end = insertPieces(edit.from, in);
-    linesChangedFrom(edit.from.line);
+    linesChanged();
     // Taken back, the caret and selection are as before the edit; made again, after it.
     m_caret = m_anchor = end;
     if (back) {
@@ -331,20 +335,35 @@ MemoDocument::Position MemoDocument::insertPieces(Position at, const QStringList
     return {at.line + pieces.size() - 1, pieces.last().size()};
 }
 
-void MemoDocument::linesChangedFrom(qsizetype line)
+void MemoDocument::linesChanged()
 {
-    // The start of the changed line stands; those after it are counted again when asked.
-    if (qsizetype(m_shownStarts.size()) > line + 1)
-        m_shownStarts.resize(size_t(line + 1));
+    // The start of the first changed part stands; those after it are counted again when asked.
+    const qsizetype part = m_lines.takeFirstChangedPart();
+    if (qsizetype(m_partShownStarts.size()) > part + 1)
+        m_partShownStarts.resize(size_t(part + 1));
+}
+
+qsizetype MemoDocument::shownStartOfPart(qsizetype part) const
+{
+    if (m_partShownStarts.empty())
+        m_partShownStarts.push_back(0);
+    for (auto next = qsizetype(m_partShownStarts.size()); next <= part; ++next) {
+        qsizetype start = m_partShownStarts.back();
+        const qsizetype first = m_lines.firstLineOf(next - 1);
+        for (qsizetype i = first; i < m_lines.firstLineOf(next); ++i)
+            start += shownLengthOf(m_lines.line(i)) + 1;
+        m_partShownStarts.push_back(start);
+    }
+    return m_partShownStarts[size_t(part)];
 }
 
 qsizetype MemoDocument::shownStartOf(qsizetype line) const
 {
-    if (m_shownStarts.empty())
-        m_shownStarts.push_back(0);
-    for (auto i = qsizetype(m_shownStarts.size()); i <= line; ++i)
-        m_shownStarts.push_back(m_shownStarts.back() + shownLengthOf(m_lines.line(i - 1)) + 1);
-    return m_shownStarts[size_t(line)];
+    const qsizetype part = m_lines.partOf(line);
+    qsizetype start = shownStartOfPart(part);
+    for (qsizetype i = m_lines.firstLineOf(part); i < line; ++i)
+        start += shownLengthOf(m_lines.line(i)) + 1;
+    return start;
 }
 
 qsizetype MemoDocument::shownLength() const
@@ -362,12 +381,20 @@ qsizetype MemoDocument::shownOffset(Position at) const
 MemoDocument::Position MemoDocument::positionAtShownOffset(qsizetype offset) const
 {
     offset = std::clamp<qsizetype>(offset, 0, shownLength());
-    const auto after = std::upper_bound(m_shownStarts.begin(), m_shownStarts.end(), offset);
-    const qsizetype lineIndex = (after - m_shownStarts.begin()) - 1;
+    const auto after = std::upper_bound(m_partShownStarts.begin(), m_partShownStarts.end(), offset);
+    const qsizetype part = (after - m_partShownStarts.begin()) - 1;
+    qsizetype lineIndex = m_lines.firstLineOf(part);
+    qsizetype left = offset - m_partShownStarts[size_t(part)];
+    for (;;) {
+        const qsizetype length = shownLengthOf(m_lines.line(lineIndex));
+        if (left <= length || lineIndex + 1 >= m_lines.count())
+            break;
+        left -= length + 1;
+        ++lineIndex;
+    }
     const QStringView line = m_lines.line(lineIndex);
     qsizetype column = 0;
-    for (qsizetype left = offset - m_shownStarts[size_t(lineIndex)];
-         left > 0 && column < line.size(); --left)
+    for (; left > 0 && column < line.size(); --left)
         column += crLfAt(line, column) ? 2 : 1;
     return clamp({lineIndex, column});
 }

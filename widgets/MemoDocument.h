@@ -50,9 +50,14 @@ public:
     static bool crLfAt(QStringView text, qsizetype i);
 
     MemoDocument();
+    explicit MemoDocument(LineStore::Limits limits);
 
     qsizetype lineCount() const { return m_lines.count(); }
+    // Valid until the document changes or lines far apart are looked at.
     QStringView line(qsizetype index) const { return m_lines.line(index); }
+    // Changes whenever a line that was there changes or moves; readings added leave it.
+    quint64 revision() const { return m_lines.revision(); }
+    LineStore::Usage usage() const { return m_lines.usage(); }
     QString text() const;
     void forEachPiece(const std::function<void(QStringView)> &sink) const;
     Position end() const;
@@ -95,8 +100,9 @@ public:
     // Where the pieces end when put at `from`.
     static Position endAfter(Position from, const QStringList &pieces);
 
-    // Offsets in shown characters. The starts of lines are counted once and kept while lines
-    // are only added, so these take the same time at the millionth line as at the first.
+    // Offsets in shown characters. The starts of the store's parts are counted once and kept
+    // while lines are only added, and a part's few lines each time, so these take the same time
+    // at the millionth line as at the first.
     qsizetype shownLength() const;
     qsizetype shownOffset(Position at) const;
     Position positionAtShownOffset(qsizetype offset) const;
@@ -109,9 +115,10 @@ private:
     Position insertPieces(Position at, const QStringList &pieces);
     Edit replace(Position from, Position to, const QStringList &pieces, bool typing);
     qsizetype shownStartOf(qsizetype line) const;
+    qsizetype shownStartOfPart(qsizetype part) const;
     struct Step;
     std::optional<Edit> takeStep(std::vector<Step> &from, std::vector<Step> &to, bool back);
-    void linesChangedFrom(qsizetype line);
+    void linesChanged();
 
     struct Step {
         Edit edit;
@@ -127,6 +134,7 @@ private:
     std::vector<Step> m_redo;
     // Typing goes on the last step while the caret stays where that typing left it.
     bool m_typingGoesOn = false;
-    // Shown offsets of line starts, counted as far as asked.
-    mutable std::vector<qsizetype> m_shownStarts;
+    // Shown offsets of the starts of the store's parts, counted as far as asked: a figure per
+    // part, not per line, so a shift of readings costs nothing here.
+    mutable std::vector<qsizetype> m_partShownStarts;
 };

@@ -38,10 +38,11 @@ void MemoLayout::setWidth(qreal width)
 std::vector<MemoLayout::Piece> MemoLayout::piecesOf(qsizetype lineIndex) const
 {
     const QStringView line = m_document.line(lineIndex);
-    // A line of megabytes is cut once, not at every look: a stored line never changes in
-    // place, so where its characters sit identifies it.
+    // A line of megabytes is cut once, not at every look: the document's revision says
+    // whether lines that were there changed.
     const bool long_ = line.size() > kPieceLength;
-    if (long_ && m_cutLine == lineIndex && m_cutText == line.utf16() && m_cutLength == line.size())
+    if (long_ && m_cutLine == lineIndex && m_cutRevision == m_document.revision() &&
+        m_cutLength == line.size())
         return m_cut;
     std::vector<Piece> pieces;
     auto addParagraph = [&](qsizetype start, qsizetype end) {
@@ -63,7 +64,7 @@ std::vector<MemoLayout::Piece> MemoLayout::piecesOf(qsizetype lineIndex) const
     addParagraph(start, line.size());
     if (long_) {
         m_cutLine = lineIndex;
-        m_cutText = line.utf16();
+        m_cutRevision = m_document.revision();
         m_cutLength = line.size();
         m_cut = pieces;
     }

@@ -50,7 +50,7 @@ private:
     qreal m_width = 1;
     // The pieces of the last long line looked at.
     mutable qsizetype m_cutLine = -1;
-    mutable const char16_t *m_cutText = nullptr;
+    mutable quint64 m_cutRevision = 0;
     mutable qsizetype m_cutLength = 0;
     mutable std::vector<Piece> m_cut;
     QHash<QString, std::shared_ptr<QTextLayout>> m_layouts;
