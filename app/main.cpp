@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "ConsoleText.h"
 #include "DwVezoraU.h"
+#include "ListFile.h"
 #include "StartupMessages.h"
 #include "VezoraApplication.h"
 
@@ -29,6 +30,8 @@ int main(int argc, char *argv[])
     std::optional<StartupMessages> startup(std::in_place);
     VezoraApplication app(argc, argv);
     startup.reset();
+    // A save cut short last time (killed, a power failure) leaves its list whole again first.
+    finishInterruptedSaves();
     TDwVezora window;
     applyCommandLine(commandLine, window);
     window.show();

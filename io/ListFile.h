@@ -13,11 +13,15 @@ using TextPieces = std::function<void(const std::function<void(QStringView)> &si
 // - a regular file is written as a new file beside it, flushed to disk and renamed over it,
 //   with the old file's mode, owner, group and extended attributes (ACLs among them);
 // - where that cannot keep the file what it was (other hard links, a folder that may not be
-//   written, an owner that cannot be given back), it is rewritten where it stands, after the
-//   failures that can be foreseen are ruled out, and put back byte for byte on any failure;
+//   written, an owner that cannot be given back), it is rewritten where it stands, its old text
+//   kept in a journal first and put back from it on any failure;
 // - a symbolic link is followed to its target, and stays a link;
 // - a pipe or device is written where it stands, within one deadline for the whole save.
 // Throws std::runtime_error with the message the operator sees.
 void saveListFile(const QString &path, const TextPieces &pieces,
                   int streamDeadlineMilliseconds = 5000);
 void saveListFile(const QString &path, const QString &text);
+
+// Puts back every list a save rewriting it where it stands left unfinished (killed, or cut by
+// a power failure): the old list again, whole.
+void finishInterruptedSaves();

@@ -2,7 +2,9 @@
 
 #include "ListFileBlocks.h"
 
+#include "CloneRange.h"
 #include "FileDescriptor.h"
+#include "SaveJournal.h"
 #include "SystemCalls.h"
 #include "SystemError.h"
 #include "WriteWithin.h"
@@ -72,16 +74,6 @@ bool writeAt(int fd, const QByteArray &bytes, off_t offset)
         return ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done),
                         offset + off_t(done));
     });
-}
-
-std::optional<QByteArray> readWhole(int fd, off_t size)
-{
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    if (!allBytes(bytes.size(), [&](qsizetype done) {
-            return ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), done);
-        }))
-        return std::nullopt;
-    return bytes;
 }
 
 // The whole list, encoded, written from the file's first byte on.
@@ -176,7 +168,8 @@ bool replaceByRename(const QString &path, const FileDescriptor &old, const struc
 }
 
 // Where the file must stay the same file: everything that can be known to fail is ruled out
-// before the first byte is written, and any failure after that puts the old text back.
+// before the first byte is written; the old text is kept in a journal first, and any failure
+// after that, or a kill, puts it back from there.
 void rewriteInPlace(const QString &path, FileDescriptor &file, const struct stat &status,
                     const TextPieces &pieces)
 {
@@ -189,39 +182,48 @@ void rewriteInPlace(const QString &path, FileDescriptor &file, const struct stat
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         rlim_t(size) > limit.rlim_cur)
         writeFailed();
-    // A copy-on-write file system writes even an overwrite to new blocks, and putting the old
-    // text back takes as many again; what it reports as free is only an estimate (btrfs
-    // counts room its metadata will take), so it must show twice that and a margin.
+    // A copy-on-write file system writes even an overwrite to new blocks; what it reports as
+    // free is only an estimate (btrfs counts room its metadata will take, not its quotas), so
+    // a save that plainly cannot fit is not begun. The journal covers the estimate's errors.
     if (copiesOnWrite(file.get()) &&
         availableBytes(file.get()) < 2 * (qint64(size) + status.st_size) + kCopyOnWriteMargin)
         writeFailed();
     // The file was opened for writing only; a file that may be written but not read (rare)
-    // cannot be put back and is refused rather than risked.
+    // cannot be kept and is refused rather than risked.
     const FileDescriptor reader(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    const std::optional<QByteArray> old =
-        reader.valid() ? readWhole(reader.get(), status.st_size) : std::nullopt;
-    if (!old)
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QByteArray target = QFile::encodeName(canonical.isEmpty() ? path : canonical);
+    const std::unique_ptr<SaveJournal> journal =
+        reader.valid() ? SaveJournal::begin(target, reader.get(), status) : nullptr;
+    if (!journal)
         writeFailed();
-    const auto putBack = [&] {
-        // Nothing is left to try if putting back fails too; the save fails either way.
-        const bool back = writeAt(file.get(), *old, 0) &&
-                          ::ftruncate(file.get(), status.st_size) == 0 && ::fsync(file.get()) == 0;
-        Q_UNUSED(back);
-        writeFailed();
-    };
-    if (size > status.st_size) {
-        const int reserved = ::posix_fallocate(file.get(), 0, size);
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
-            // A reservation that got part of the way leaves the file longer: not ours to keep.
-            const bool undone = ::ftruncate(file.get(), status.st_size) == 0;
-            Q_UNUSED(undone);
-            writeFailed();
+    if (copiesOnWrite(file.get())) {
+        // Written beside it first: a quota the free space does not show (btrfs qgroups) is met
+        // there, before the list is touched. The new text then joins the list by reference,
+        // needing no room of its own.
+        TemporaryFile fresh(target);
+        if (fresh.made()) {
+            if (!writeFromStart(fresh.get(), pieces) || ::fsync(fresh.get()) != 0) {
+                journal->discard();
+                writeFailed();
+            }
+            if (!cloneRange(fresh.get(), 0, file.get(), 0) || ::ftruncate(file.get(), size) != 0 ||
+                ::fsync(file.get()) != 0 || !journal->finish()) {
+                journal->restoreInto(file.get());
+                writeFailed();
+            }
+            if (!file.close())
+                writeFailed();
+            return;
         }
     }
     if (!writeFromStart(file.get(), pieces) || ::ftruncate(file.get(), size) != 0 ||
-        ::fsync(file.get()) != 0)
-        putBack();
+        ::fsync(file.get()) != 0 || !journal->finish()) {
+        // Where even that fails, the journal stays for the next start to put back.
+        journal->restoreInto(file.get());
+        writeFailed();
+    }
     if (!file.close())
         writeFailed();
 }
@@ -294,4 +296,9 @@ void saveListFile(const QString &path, const TextPieces &pieces, int streamDeadl
                         }) ||
         !file.close())
         writeFailed();
+}
+
+void finishInterruptedSaves()
+{
+    SaveJournal::recoverAll();
 }

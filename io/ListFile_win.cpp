@@ -111,3 +111,8 @@ void saveListFile(const QString &path, const TextPieces &pieces, int)
     list.placed();
     created.keep = true;
 }
+
+void finishInterruptedSaves()
+{
+    // Windows' saves replace the file whole; none is left half done.
+}

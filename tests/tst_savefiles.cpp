@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -140,6 +142,8 @@ private slots:
     void keepsOneWholeListOnEveryFileSystem();
     void keepsAttributesAndAcls();
     void aKilledSaveLeavesTheOldListOrTheNew();
+    void aFaultAtAnyStepLeavesTheOldListOrTheNew_data();
+    void aFaultAtAnyStepLeavesTheOldListOrTheNew();
 };
 
 void SaveFilesTest::initTestCase()
@@ -152,7 +156,7 @@ void SaveFilesTest::keepsOneWholeListOnEveryFileSystem_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("options");
-    QTest::addColumn<QString>("target");    // plain, hard link, sparse, quota
+    QTest::addColumn<QString>("target");    // plain, hard link, sparse, quota[, hard link]
     QTest::addColumn<int>("freeKilobytes"); // -1: all the room there is
     QTest::addColumn<int>("newKilobytes");  // the old list is about 900 kB
     QTest::addColumn<bool>("saved");
@@ -183,6 +187,11 @@ void SaveFilesTest::keepsOneWholeListOnEveryFileSystem_data()
     QTest::newRow("btrfs, a quota") << "btrfs"
                                     << ""
                                     << "quota" << -1 << 4096 << false;
+    // A quota the free space does not show: the rewrite where it stands runs into it half-way,
+    // and the old text goes back without needing room of its own.
+    QTest::newRow("btrfs, a quota, two hard links") << "btrfs"
+                                                    << ""
+                                                    << "quota, hard link" << -1 << 4096 << false;
 }
 
 void SaveFilesTest::keepsOneWholeListOnEveryFileSystem()
@@ -213,11 +222,11 @@ void SaveFilesTest::keepsOneWholeListOnEveryFileSystem()
     }
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 100), 0);
-    if (target == u"hard link")
+    if (target.endsWith(u"hard link"))
         QCOMPARE(
             ::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()),
             0);
-    if (target == u"quota") {
+    if (target.startsWith(u"quota")) {
         const QString point = QFileInfo(path).path();
         if (!run(QStringLiteral("btrfs"), {"quota", "enable", point}) ||
             !run(QStringLiteral("btrfs"), {"qgroup", "limit", "3M", point}))
@@ -243,7 +252,7 @@ void SaveFilesTest::keepsOneWholeListOnEveryFileSystem()
     QCOMPARE(after.st_gid, before.st_gid);
     QCOMPARE(after.st_mode, before.st_mode);
     QStringList expectedFiles{QStringLiteral("list.txt")};
-    if (target == u"hard link")
+    if (target.endsWith(u"hard link"))
         expectedFiles << QStringLiteral("other name");
     if (freeKilobytes >= 0)
         expectedFiles << QStringLiteral("filler");
@@ -263,7 +272,7 @@ void SaveFilesTest::keepsOneWholeListOnEveryFileSystem()
         QVERIFY2(fs.available() >= freeBefore - 64 * 1024,
                  qPrintable(QStringLiteral("%1 -> %2").arg(freeBefore).arg(fs.available())));
     }
-    if (target == u"hard link") {
+    if (target.endsWith(u"hard link")) {
         // The same file under both names, whatever happened.
         QCOMPARE(after.st_ino, before.st_ino);
         QVERIFY(contents(otherName) == contents(path));
@@ -361,6 +370,125 @@ void SaveFilesTest::aKilledSaveLeavesTheOldListOrTheNew()
         }
     }
     qInfo("a whole save %lld us; old list %d times, new list %d times", whole, sawOld, sawNew);
+}
+
+void SaveFilesTest::aFaultAtAnyStepLeavesTheOldListOrTheNew_data()
+{
+    QTest::addColumn<QString>("fileSystem"); // empty: the temporary folder's
+    QTest::addColumn<bool>("inPlace");       // a second hard link: rewritten where it stands
+    QTest::addColumn<QString>("fault");      // what strace does at the call: KILL or an error
+
+    for (const char *fileSystem : {"", "btrfs"}) {
+        for (const bool inPlace : {false, true}) {
+            for (const char *fault : {"KILL", "EIO", "ENOSPC", "EDQUOT"}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                             .arg(*fileSystem ? fileSystem : "temporary folder",
+                                                  inPlace ? "in place" : "renamed", fault)))
+                    << QString::fromLatin1(fileSystem) << inPlace << QString::fromLatin1(fault);
+            }
+        }
+    }
+}
+
+// Every call the save makes to the system, one at a time, made to fail or killed there (strace
+// injects it): once the next start has put back what a save left unfinished, the list is the
+// whole old one or the whole new one, and nothing of the save is left beside it.
+void SaveFilesTest::aFaultAtAnyStepLeavesTheOldListOrTheNew()
+{
+    QFETCH(QString, fileSystem);
+    QFETCH(bool, inPlace);
+    QFETCH(QString, fault);
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        QSKIP("strace is not installed here");
+    std::unique_ptr<LoopFileSystem> fs;
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    if (!fileSystem.isEmpty()) {
+        fs = std::make_unique<LoopFileSystem>(fileSystem, QString());
+        if (!fs->mounted())
+            QSKIP("no loop device, or no mkfs for this file system, here");
+        folder = QFileInfo(fs->filePath(QStringLiteral("x"))).path();
+    }
+    const QString path = folder + QStringLiteral("/list.txt");
+    const QString link = folder + QStringLiteral("/other name");
+    const QByteArray old = QByteArray("readings of yesterday\r\n").repeated(3000);
+    constexpr int kNewLength = 100'000;
+    const QByteArray fresh = kBom + QByteArray(kNewLength, 'x');
+    const auto prepare = [&] {
+        // Each step on its own: what an earlier one could not remove goes.
+        for (const QString &name :
+             QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(folder + u'/' + name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(old) != old.size())
+            return false;
+        file.close();
+        return !inPlace || ::link(QFile::encodeName(path).constData(),
+                                  QFile::encodeName(link).constData()) == 0;
+    };
+    const auto save = [&](const QStringList &strace) {
+        QProcess saver;
+        saver.start(QStringLiteral("strace"),
+                    strace + QStringList{QStringLiteral(SAVE_WITH_SIZE_LIMIT), path,
+                                         QStringLiteral("0"), QString::number(kNewLength)});
+        return saver.waitForFinished(60'000);
+    };
+    const QString calls = QStringLiteral(
+        "openat,close,pread64,pwrite64,write,lseek,ftruncate,fsync,fallocate,ioctl,"
+        "copy_file_range,rename,renameat,renameat2,unlink,unlinkat,symlink,symlinkat,flock,"
+        "fchown,fchmod,fsetxattr,syncfs");
+
+    // The calls of one whole save, each named with how many of its kind came before it; those
+    // of the program's start, before the list is first opened, are left out.
+    QVERIFY(prepare());
+    QTemporaryDir logs;
+    const QString log = logs.filePath(QStringLiteral("calls"));
+    QVERIFY(save({"-f", "-o", log, "-e", "trace=" + calls}));
+    QFile logFile(log);
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    QHash<QString, int> seen;
+    QList<QPair<QString, int>> steps;
+    const QRegularExpression call(QStringLiteral("^(?:\\d+ +)?(\\w+)\\("));
+    bool saving = false;
+    for (const QByteArray &line : logFile.readAll().split('\n')) {
+        const QRegularExpressionMatch match = call.match(QString::fromUtf8(line));
+        if (!match.hasMatch())
+            continue;
+        const int nth = ++seen[match.captured(1)];
+        saving = saving || line.contains("list.txt");
+        if (saving)
+            steps.append({match.captured(1), nth});
+    }
+    QVERIFY2(steps.size() > 5, qPrintable(QString::number(steps.size())));
+
+    int sawOld = 0;
+    int sawNew = 0;
+    for (const auto &[name, nth] : steps) {
+        const QString step = QStringLiteral("%1 #%2").arg(name).arg(nth);
+        QVERIFY(prepare());
+        const QString action =
+            fault == u"KILL" ? QStringLiteral("signal=KILL") : QStringLiteral("error=") + fault;
+        QVERIFY(save({"-f", "-o", "/dev/null", "-e",
+                      QStringLiteral("inject=%1:%2:when=%3").arg(name, action).arg(nth)}));
+        // What the program does at its next start.
+        finishInterruptedSaves();
+        const QByteArray now = contents(path);
+        QVERIFY2(now == old || now == fresh,
+                 qPrintable(step + QStringLiteral(": %1 bytes").arg(now.size())));
+        (now == old ? sawOld : sawNew)++;
+        if (inPlace)
+            QVERIFY2(contents(link) == now, qPrintable(step));
+        // A temporary file the system will not remove stays; nothing can mend that.
+        if (fault != u"KILL" && name != u"unlink") {
+            QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            left.removeAll(QStringLiteral("list.txt"));
+            left.removeAll(QStringLiteral("other name"));
+            QVERIFY2(left.isEmpty(),
+                     qPrintable(step + QStringLiteral(": ") + left.join(QStringLiteral(", "))));
+        }
+    }
+    qInfo("%lld steps: the old list after %d, the new after %d", qint64(steps.size()), sawOld,
+          sawNew);
 }
 
 QTEST_GUILESS_MAIN(SaveFilesTest)
