@@ -142,6 +142,7 @@ private slots:
     void keepsOneWholeListOnEveryFileSystem();
     void keepsAttributesAndAcls();
     void aKilledSaveLeavesTheOldListOrTheNew();
+    void rewritesAHugeSparseListWithoutReadingIt();
     void aFaultAtAnyStepLeavesTheOldListOrTheNew_data();
     void aFaultAtAnyStepLeavesTheOldListOrTheNew();
 };
@@ -370,6 +371,31 @@ void SaveFilesTest::aKilledSaveLeavesTheOldListOrTheNew()
         }
     }
     qInfo("a whole save %lld us; old list %d times, new list %d times", whole, sawOld, sawNew);
+}
+
+// A list a tool grew by seeking, 3 GB long and a few blocks on disk, with a second hard link:
+// rewritten where it stands by a program that may not take 1 GB of memory.
+void SaveFilesTest::rewritesAHugeSparseListWithoutReadingIt()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.seek(qint64(3) << 30));
+        file.write("end\r\n");
+    }
+    QCOMPARE(::link(QFile::encodeName(path).constData(),
+                    QFile::encodeName(dir.filePath(QStringLiteral("other name"))).constData()),
+             0);
+    QProcess saver;
+    saver.start(QStringLiteral("prlimit"), {QStringLiteral("--as=%1").arg(qint64(1) << 30),
+                                            QStringLiteral(SAVE_WITH_SIZE_LIMIT), path,
+                                            QStringLiteral("0"), QStringLiteral("1000")});
+    QVERIFY(saver.waitForFinished(60'000));
+    QCOMPARE(saver.readAllStandardOutput(), QByteArray());
+    QCOMPARE(saver.exitCode(), 1); // saved
+    QVERIFY(contents(path) == kBom + QByteArray(1000, 'x'));
 }
 
 void SaveFilesTest::aFaultAtAnyStepLeavesTheOldListOrTheNew_data()
