@@ -251,6 +251,8 @@ void TDwVezora::Button1Click(QObject *)
     cpTartim->setDeviceName(ComboBox1->currentText());
     cpTartim->setUserBaudrate(baud);
     cpTartim->Open();
+    // A verdict belongs to the session that earned it: the scale on the line may be another.
+    lblUyum->setText(kEmptyCaption);
     GenelDeger.clearSeen();
     m_seenBaud = baud;
     m_seenPort = ComboBox1->currentText();

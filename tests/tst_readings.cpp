@@ -60,6 +60,7 @@ private slots:
     void cleansAndJudges();
     void leavesReadingsWithTAlone();
     void keepsTheBufferAcrossClose();
+    void forgetsTheVerdictWhenThePortOpensAgain();
     void takesBytesThatArriveDuringThePump();
     void closesFromInsideANotification();
     void reportsAVanishedDeviceOnce();
@@ -252,6 +253,24 @@ void ReadingsTest::keepsTheBufferAcrossClose()
     QVERIFY(bench.send("5kg"));
     QVERIFY(bench.send("\r"));
     QCOMPARE(bench.logSinceOpen(), kClosed + kOpened + "12.5kg\r - " + stamp() + "\r\n");
+}
+
+// Another scale may be on the line after a reopen: the verdict starts over, what the lists
+// and their captions show stays.
+void ReadingsTest::forgetsTheVerdictWhenThePortOpensAgain()
+{
+    Bench bench;
+    QVERIFY(bench.send("1.234kg"));
+    QVERIFY(bench.send("\r"));
+    QCOMPARE(bench.w->lblUyum->text(), QStringLiteral("Programa Uyumludur."));
+    const QString caption = bench.w->lblMemo2->text();
+    const QString cleaned = bench.w->Memo2->text();
+    QTest::mouseClick(bench.w->Button1, Qt::LeftButton);
+    QCOMPARE(bench.w->lblUyum->text(), QStringLiteral("Programa Uyumludur.")); // closed only
+    QTest::mouseClick(bench.w->Button1, Qt::LeftButton);
+    QCOMPARE(bench.w->lblUyum->text(), QStringLiteral("..."));
+    QCOMPARE(bench.w->lblMemo2->text(), caption);
+    QCOMPARE(bench.w->Memo2->text(), cleaned);
 }
 
 void ReadingsTest::takesBytesThatArriveDuringThePump()
