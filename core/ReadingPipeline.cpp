@@ -14,7 +14,11 @@ std::optional<HeardReading> ReadingPipeline::receive(const QByteArray &bytes,
 std::optional<QString> ReadingPipeline::take(const QByteArray &bytes)
 {
     m_seen.received(bytes);
-    return m_buffer.take(bytes, m_decoder.decode(bytes));
+    m_recent.received(bytes);
+    std::optional<QString> reading = m_buffer.take(bytes, m_decoder.decode(bytes));
+    if (reading)
+        m_recent.readingEnded();
+    return reading;
 }
 
 Judgement ReadingPipeline::judge(const QString &reading, const FormatSettings &settings,

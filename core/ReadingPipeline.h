@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ByteHistory.h"
 #include "Diagnosis.h"
 #include "Judgement.h"
 #include "LineBuffer.h"
@@ -30,11 +31,18 @@ public:
                     ReadingCount *count = nullptr);
 
     const LineObserver &seen() const { return m_seen; }
+    // The last bytes, with where the rules ended readings among them.
+    const ByteHistory &recentBytes() const { return m_recent; }
     // A new listen starts counting afresh; a reading cut by the close still completes.
-    void clearSeen() { m_seen.clear(); }
+    void clearSeen()
+    {
+        m_seen.clear();
+        m_recent.clear();
+    }
 
 private:
     LineBuffer m_buffer;
     TextDecoder m_decoder;
     LineObserver m_seen;
+    ByteHistory m_recent;
 };

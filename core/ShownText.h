@@ -11,6 +11,9 @@ constexpr qsizetype kShownCharacters = 1000;
 // The text cut to kShownCharacters, an ellipsis marking the cut.
 QString captionOf(const QString &text);
 
+// A control byte's name: "CR", "STX", "NUL", "DEL"; empty for a byte that stands for itself.
+QString controlName(unsigned char byte);
+
 // Text with its control characters named: "<CR><LF>", "<STX>", "<1B>".
 QString withControlNames(QStringView text);
 
