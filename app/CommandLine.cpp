@@ -4,11 +4,12 @@
 #include "DwVezoraU.h"
 
 #include <QComboBox>
+#include <QTimer>
 
 namespace {
 
 const QString kUsage = QStringLiteral(
-    "Kullanım: Vezora [--port AD] [--baud HIZ]\n"
+    "Kullanım: Vezora [--port AD] [--baud HIZ] [--bench]\n"
     "         Vezora --check PORT [--baud HIZ] [--seconds N] [--readings N] [--json]\n"
     "                [--scan] [--send İSTEK [--every SANİYE]]\n"
     "Bir terazinin seri hattan gönderdiği okumaları gösterir ve tartım programına uyumlu olup\n"
@@ -17,6 +18,7 @@ const QString kUsage = QStringLiteral(
     "Seçenekler:\n"
     "  --port AD      port kutusuna AD yazılır (ttyUSB0, serial/by-id/..., /dev/ttyS0)\n"
     "  --baud HIZ     baud hızı kutusuna HIZ yazılır (9600, 19200, ...)\n"
+    "  --bench        pencereyle birlikte tanı ve rapor penceresini de açar (Ctrl+D)\n"
     "  --check PORT   pencere açmadan PORT'u dinler, her okumayı pencerenin kurallarıyla\n"
     "                 değerlendirir, sonunda bir özet, bir sonuç ve tanı yazar. İlk okuma\n"
     "                 ayrı sayılır (port bir veri paketinin ortasında açılmış olabilir);\n"
@@ -130,6 +132,10 @@ CommandLine readCommandLine(const QStringList &arguments)
             }
             continue;
         }
+        if (argument == u"--bench") {
+            result.bench = true;
+            continue;
+        }
         if (argument == u"--json" || argument == u"--scan") {
             (argument == u"--json" ? result.check.json : result.check.scan) = true;
             continue;
@@ -163,6 +169,8 @@ CommandLine readCommandLine(const QStringList &arguments)
             result.check.baud > 4000000)
             return misuse(QStringLiteral("--baud 50 ile 4000000 arasında bir tam sayı ister"));
     }
+    if (result.action == CommandLine::Action::Check && result.bench)
+        return misuse(QStringLiteral("--bench pencereyle açılır; --check ile kullanılmaz"));
     if (result.action == CommandLine::Action::Check && result.port)
         return misuse(
             QStringLiteral("--check portu kendisi alır; --port ile birlikte kullanılmaz"));
@@ -175,6 +183,9 @@ void applyCommandLine(const CommandLine &commandLine, TDwVezora &window)
         window.ComboBox1->setEditText(*commandLine.port);
     if (commandLine.baud)
         window.ComboBox2->setEditText(*commandLine.baud);
+    // Once the window is up, beside it.
+    if (commandLine.bench)
+        QTimer::singleShot(0, &window, &TDwVezora::showBench);
 }
 
 bool displayAvailable()

@@ -19,6 +19,7 @@ struct CommandLine {
     QString output; // printed before exiting: to standard output when exitCode is 0
     std::optional<QString> port;
     std::optional<QString> baud;
+    bool bench = false; // the bench opens beside the window
     CheckOptions check; // --check PORT and its options
 };
 

@@ -1,15 +1,17 @@
 #include "DwVezoraU.h"
 
+#include "BenchReport.h"
+#include "BenchWindow.h"
 #include "CalcEdit.h"
 #include "CaptionLabel.h"
 #include "CommPort.h"
 #include "CompletingComboBox.h"
-#include "DiagnosisWindow.h"
 #include "ExceptionGuard.h"
 #include "FormatSettings.h"
 #include "IntegerText.h"
 #include "Judgement.h"
 #include "ListFile.h"
+#include "LiveStatus.h"
 #include "MemoEdit.h"
 #include "NumberText.h"
 #include "PlainIconProvider.h"
@@ -30,6 +32,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSysInfo>
 
 namespace {
 
@@ -190,15 +193,17 @@ TDwVezora::TDwVezora(QWidget *parent)
     setTabOrder(Memo3, JvCalcEdit1);
     Memo1->setFocus();
 
-    // The report on the line is an extra, reached from the keyboard or a right click on the
-    // window: the window itself looks exactly as it always has.
-    auto *diagnosis = new QAction(QStringLiteral("Tanı Raporu..."), this);
-    diagnosis->setObjectName(QStringLiteral("actTaniRaporu"));
-    diagnosis->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    diagnosis->setShortcutContext(Qt::WindowShortcut);
-    connect(diagnosis, &QAction::triggered, this, &TDwVezora::showDiagnosis);
-    addAction(diagnosis);
+    // The bench is an extra, reached from the keyboard, a right click on the window or on a
+    // list: the window itself looks exactly as it always has.
+    auto *bench = new QAction(QStringLiteral("Tanı ve rapor..."), this);
+    bench->setObjectName(QStringLiteral("actTaniVeRapor"));
+    bench->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    bench->setShortcutContext(Qt::WindowShortcut);
+    connect(bench, &QAction::triggered, this, &TDwVezora::showBench);
+    addAction(bench);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (MemoEdit *memo : {Memo1, Memo2, Memo3})
+        memo->addMenuAction(bench);
 
     m_repaints = new RepaintThrottle(this);
     for (MemoEdit *memo : {Memo1, Memo2, Memo3})
@@ -254,6 +259,7 @@ void TDwVezora::Button1Click(QObject *)
     // A verdict belongs to the session that earned it: the scale on the line may be another.
     lblUyum->setText(kEmptyCaption);
     GenelDeger.clearSeen();
+    m_heard.clear();
     m_seenBaud = baud;
     m_seenPort = ComboBox1->currentText();
     Memo1->appendLine(QStringLiteral("Port Açıldı."));
@@ -286,7 +292,9 @@ void TDwVezora::VeriTemizle(const QString &Deger)
     // The verdict is set once, with what the steps below decide: nothing is drawn between
     // the reset and the verdict, and a repeated verdict then changes nothing on screen.
     QString verdict = kEmptyCaption;
-    const Judgement judged = GenelDeger.judge(Deger, FormatSettings::current());
+    ReadingCount count = ReadingCount::Counted;
+    const Judgement judged = GenelDeger.judge(Deger, FormatSettings::current(), &count);
+    m_heard.add({m_clock(), Deger, judged.cleaned, judged.number, judged.compatible, count});
     if (judged.cleaned) {
         Memo2->appendLine(judged.cleanedText);
         lblMemo2->setCaption(captionOf(judged.cleanedText));
@@ -312,14 +320,40 @@ QString TDwVezora::diagnosisReport() const
     return text.trimmed();
 }
 
-void TDwVezora::showDiagnosis()
+void TDwVezora::showBench()
 {
-    if (!m_diagnosis)
-        m_diagnosis = new DiagnosisWindow([this] { return diagnosisReport(); }, this);
-    m_diagnosis->show();
-    m_diagnosis->raise();
-    m_diagnosis->activateWindow();
-    m_diagnosis->refresh();
+    if (!m_bench) {
+        const auto line = [this] {
+            const bool open = cpTartim->Active();
+            return LineState{
+                open ? m_seenPort : ComboBox1->currentText(),
+                open ? m_seenBaud
+                     : tryReadInteger(ComboBox2->currentText()).value_or(CommPort::DefaultBaudrate),
+                open, GenelDeger.recentBytes().millisecondsSinceLastByte()};
+        };
+        const auto diagnosis = [this] {
+            return diagnose(GenelDeger.seen(), lineContextFor(devicePath(m_seenPort), m_seenBaud));
+        };
+        BenchFeed feed;
+        feed.status = [=] { return liveStatus(GenelDeger.seen(), diagnosis().verdict, line()); };
+        feed.findings = [this] { return diagnosisReport(); };
+        feed.bytes = [this] { return byteDump(GenelDeger.recentBytes()); };
+        feed.evidence = [this] { return GenelDeger.recentBytes().total(); };
+        feed.chart = [this] { return chartPointsOf(m_heard.entries()); };
+        feed.report = [=] {
+            const ReportFacts facts{QDateTime::currentDateTime(), QSysInfo::machineHostName(),
+                                    QStringLiteral(VEZORA_VERSION), line()};
+            return reportText(facts, GenelDeger.seen(), diagnosis(), m_heard.entries(),
+                              GenelDeger.recentBytes());
+        };
+        // The only write of the window program: the operator asked for it on the bench.
+        feed.send = [this](const QByteArray &bytes) { cpTartim->WriteText(bytes); };
+        m_bench = new BenchWindow(std::move(feed), this);
+    }
+    m_bench->show();
+    m_bench->raise();
+    m_bench->activateWindow();
+    m_bench->refresh();
 }
 
 void TDwVezora::refreshPortList()

@@ -2,6 +2,7 @@
 
 #include "CaptionLabel.h"
 #include "CommPort.h"
+#include "ReadingHistory.h"
 #include "ReadingPipeline.h"
 #include "TimeStamp.h"
 
@@ -11,7 +12,7 @@
 #include <functional>
 
 class CalcEdit;
-class DiagnosisWindow;
+class BenchWindow;
 class MemoEdit;
 class QComboBox;
 class QFileDialog;
@@ -55,7 +56,9 @@ public:
 
     // What came in since the port was opened, and why no reading was compatible.
     QString diagnosisReport() const;
-    void showDiagnosis();
+    // The technician's bench: the line live, its bytes, a request, a report to send.
+    void showBench();
+    BenchWindow *bench() const { return m_bench; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -75,5 +78,7 @@ private:
     TimeStampCache m_stamps;
     qint32 m_seenBaud = CommPort::DefaultBaudrate;
     QString m_seenPort;
-    DiagnosisWindow *m_diagnosis = nullptr;
+    BenchWindow *m_bench = nullptr;
+    // The last readings and what became of them, for the bench's chart and the report.
+    ReadingHistory m_heard;
 };

@@ -1,3 +1,4 @@
+#include "BenchWindow.h"
 #include "CommandLine.h"
 #include "DwVezoraU.h"
 #include "TestMain.h"
@@ -109,6 +110,14 @@ void CommandLineTest::readsArguments_data()
                                << "Vezora: --baud bir kez verilir"
                                << ""
                                << "";
+    QTest::newRow("the bench with the window")
+        << QStringList{"--bench", "--port", "ttyUSB0"} << -1 << ""
+        << "ttyUSB0"
+        << "";
+    QTest::newRow("the bench with a check")
+        << QStringList{"--check", "ttyUSB0", "--bench"} << 2 << "Vezora: --bench pencereyle açılır"
+        << ""
+        << "";
     QTest::newRow("stray word") << QStringList{"ttyUSB0"} << 2
                                 << "Vezora: bilinmeyen seçenek: ttyUSB0"
                                 << ""
@@ -169,6 +178,12 @@ void CommandLineTest::fillsTheBoxes()
     QCOMPARE(asked.ComboBox1->currentText(), QStringLiteral("serial/by-id/usb-FTDI"));
     QCOMPARE(asked.ComboBox2->currentText(), QStringLiteral("4800"));
     QCOMPARE(asked.ComboBox1->count(), plain.ComboBox1->count());
+    QVERIFY(!plain.bench());
+
+    TDwVezora withBench;
+    applyCommandLine(readCommandLine({"--bench"}), withBench);
+    withBench.show();
+    QTRY_VERIFY(withBench.bench() && withBench.bench()->isVisible());
 }
 
 void CommandLineTest::answersWithoutADisplay_data()

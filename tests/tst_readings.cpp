@@ -260,7 +260,8 @@ void ReadingsTest::keepsTheBufferAcrossClose()
 void ReadingsTest::forgetsTheVerdictWhenThePortOpensAgain()
 {
     Bench bench;
-    QVERIFY(bench.send("1.234kg"));
+    // No decimal mark: compatible whichever mark the system reads.
+    QVERIFY(bench.send("1234kg"));
     QVERIFY(bench.send("\r"));
     QCOMPARE(bench.w->lblUyum->text(), QStringLiteral("Programa Uyumludur."));
     const QString caption = bench.w->lblMemo2->text();
@@ -464,7 +465,7 @@ void ReadingsTest::reportsWhyNoReadingIsCompatible()
     bench.w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(bench.w.get()));
     QTest::keyClick(bench.w.get(), Qt::Key_D, Qt::ControlModifier);
-    auto *report = bench.w->findChild<QDialog *>(QStringLiteral("DiagnosisWindow"));
+    auto *report = bench.w->findChild<QDialog *>(QStringLiteral("BenchWindow"));
     QVERIFY(report);
     QTRY_VERIFY(report->isVisible());
     const QString text =
@@ -474,7 +475,7 @@ void ReadingsTest::reportsWhyNoReadingIsCompatible()
     QCOMPARE(bench.w->geometry(), drawnAt);
     const auto actions = bench.w->actions();
     QCOMPARE(actions.size(), 1);
-    QCOMPARE(actions.first()->text(), QStringLiteral("Tanı Raporu..."));
+    QCOMPARE(actions.first()->text(), QStringLiteral("Tanı ve rapor..."));
 }
 
 void ReadingsTest::judgesWhatEachLineDelivers_data()

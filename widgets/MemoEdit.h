@@ -23,6 +23,8 @@ class RepaintThrottle;
 // control characters show as their control pictures; text() gives everything back exactly.
 // The operator can type, select, copy, paste, undo and scroll back as in any text box; new
 // lines are followed while the view is at the end.
+class QAction;
+
 class MemoEdit : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -36,6 +38,8 @@ public:
     void appendLine(const QString &line);
     // The line is line followed by suffix; neither is copied on the way.
     void appendLine(QStringView line, QStringView suffix);
+    // Offered after the text box's own entries in its context menu.
+    void addMenuAction(QAction *action) { m_menuActions.append(action); }
     // The whole text, each line ended by CR LF, exactly as given or typed.
     QString text() const { return m_document.text(); }
     // text() without building it: for writing a list of any length in blocks.
@@ -85,6 +89,7 @@ protected:
 
 private:
     using Piece = MemoLayout::Piece;
+    QList<QAction *> m_menuActions;
     struct Shown {
         Piece piece;
         std::shared_ptr<QTextLayout> layout;

@@ -252,6 +252,10 @@ void MemoEdit::contextMenuEvent(QContextMenuEvent *event)
     }
     menu.addSeparator();
     add("Select All", true, [this] { selectAll(); });
+    if (!m_menuActions.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(m_menuActions);
+    }
     menu.exec(event->globalPos());
 }
 
