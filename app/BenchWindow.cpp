@@ -2,6 +2,7 @@
 
 #include "ByteEscapes.h"
 #include "ExceptionGuard.h"
+#include "RateScanner.h"
 #include "ReportFile.h"
 #include "ShownText.h"
 
@@ -11,12 +12,14 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -114,6 +117,28 @@ BenchWindow::BenchWindow(BenchFeed feed, QWidget *parent)
 
     m_findings = readOnlyText(this, "Rapor", QStringLiteral("Tanı"));
 
+    m_scan = button(this, "HizlariDene", QStringLiteral("&Hızları dene"),
+                    QStringLiteral("Hızları dene"));
+    m_scanSeconds = new QDoubleSpinBox(this);
+    m_scanSeconds->setObjectName(QStringLiteral("TaramaSuresi"));
+    m_scanSeconds->setAccessibleName(QStringLiteral("Her baud hızını dinleme süresi (saniye)"));
+    m_scanSeconds->setRange(0.2, 30);
+    m_scanSeconds->setDecimals(1);
+    m_scanSeconds->setSingleStep(0.5);
+    m_scanSeconds->setValue(2);
+    m_scanSeconds->setSuffix(QStringLiteral(" sn her hızda"));
+    m_scanProgress = new QProgressBar(this);
+    m_scanProgress->setObjectName(QStringLiteral("TaramaIlerlemesi"));
+    m_scanProgress->setAccessibleName(QStringLiteral("Taramanın ilerlemesi"));
+    m_scanProgress->setFormat(QString());
+    m_scanProgress->setValue(0);
+    m_scanCancel = button(this, "TaramayiDurdur", QStringLiteral("Taramayı dur&dur"),
+                          QStringLiteral("Taramayı durdur"));
+    m_scanCancel->setEnabled(false);
+    m_scanResult = readOnlyText(this, "TaramaSonucu", QStringLiteral("Taramanın sonucu"));
+    m_scanResult->setMaximumHeight(m_scanResult->fontMetrics().lineSpacing() * 6);
+    m_scanResult->hide();
+
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *again =
         button(this, "Yenile", QStringLiteral("&Yenile"), QStringLiteral("Yenile"));
@@ -145,10 +170,17 @@ BenchWindow::BenchWindow(BenchFeed feed, QWidget *parent)
     requestRow->addWidget(send);
     layout->addLayout(requestRow, 4, 0, 1, 2);
     layout->addWidget(m_requestNote, 5, 0, 1, 2);
-    layout->addWidget(buddyLabel(QStringLiteral("Ta&nı"), m_findings), 6, 0, 1, 2);
-    layout->addWidget(m_findings, 7, 0, 1, 2);
+    auto *scanRow = new QHBoxLayout;
+    scanRow->addWidget(m_scan);
+    scanRow->addWidget(m_scanSeconds);
+    scanRow->addWidget(m_scanProgress, 1);
+    scanRow->addWidget(m_scanCancel);
+    layout->addLayout(scanRow, 6, 0, 1, 2);
+    layout->addWidget(m_scanResult, 7, 0, 1, 2);
+    layout->addWidget(buddyLabel(QStringLiteral("Ta&nı"), m_findings), 8, 0, 1, 2);
+    layout->addWidget(m_findings, 9, 0, 1, 2);
     layout->setRowStretch(3, 2);
-    layout->setRowStretch(7, 2);
+    layout->setRowStretch(9, 2);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 1);
     auto *scroll = new QScrollArea(this);
@@ -174,6 +206,7 @@ BenchWindow::BenchWindow(BenchFeed feed, QWidget *parent)
     });
     connect(m_repeating, &QTimer::timeout, this, [this] { guarded([this] { sendOnce(); }); });
     connect(again, &QPushButton::clicked, this, &BenchWindow::refresh);
+    connect(m_scan, &QPushButton::clicked, this, &BenchWindow::tryTheRates);
     connect(save, &QPushButton::clicked, this, [this] { guarded([this] { chooseReportFile(); }); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_live, &QTimer::timeout, this, &BenchWindow::tick);
@@ -238,6 +271,42 @@ void BenchWindow::sendRequest()
         m_repeating->start(m_interval->value() * 1000);
 }
 
+void BenchWindow::tryTheRates()
+{
+    if (m_scanner && m_scanner->running())
+        return;
+    QString portName;
+    bool lent = false;
+    guarded([&] {
+        portName = m_feed.lendPort();
+        lent = true;
+    });
+    if (!lent)
+        return;
+    delete m_scanner;
+    m_scanner = new RateScanner(portName, m_scanSeconds->value(), this);
+    connect(m_scanner, &RateScanner::progressed, this, [this](int done, int total, qint32 baud) {
+        m_scanProgress->setRange(0, total);
+        m_scanProgress->setValue(done);
+        m_scanProgress->setFormat(
+            baud ? QStringLiteral("%1 baud dinleniyor (%2/%3)").arg(baud).arg(done + 1).arg(total)
+                 : QStringLiteral("Bitti"));
+    });
+    connect(m_scanner, &RateScanner::found, this,
+            [this](const QString &text) { m_scanResult->setPlainText(text); });
+    connect(m_scanner, &RateScanner::ended, this, [this] {
+        m_scan->setEnabled(true);
+        m_scanCancel->setEnabled(false);
+        guarded([this] { m_feed.takeBackPort(); });
+    });
+    connect(m_scanCancel, &QPushButton::clicked, m_scanner, &RateScanner::cancel);
+    m_scan->setEnabled(false);
+    m_scanCancel->setEnabled(true);
+    m_scanResult->setPlainText(QStringLiteral("Baud hızları deneniyor..."));
+    m_scanResult->show();
+    m_scanner->start();
+}
+
 void BenchWindow::saveReportTo(const QString &path)
 {
     saveReport(path, m_feed.report(), m_feed.chart());
@@ -277,5 +346,7 @@ void BenchWindow::hideEvent(QHideEvent *event)
     // Nothing is written to the port once the operator has put the bench away.
     m_live->stop();
     m_repeating->stop();
+    if (m_scanner)
+        m_scanner->cancel();
     QDialog::hideEvent(event);
 }

@@ -9,6 +9,9 @@
 #include <functional>
 
 class QCheckBox;
+class QDoubleSpinBox;
+class QProgressBar;
+class RateScanner;
 class QComboBox;
 class QFileDialog;
 class QLabel;
@@ -27,6 +30,10 @@ struct BenchFeed {
     std::function<QString()> report; // the whole report, as text
     // Writes to the indicator; throws what the port raises.
     std::function<void(const QByteArray &)> send;
+    // Lends the port to a scan of the rates: closed for it, its name returned; handed back,
+    // it is open again, at its rate, if it was open before.
+    std::function<QString()> lendPort;
+    std::function<void()> takeBackPort;
 };
 
 // The technician's bench beside the main window: the line live (its figures, its bytes, the
@@ -43,6 +50,8 @@ public:
     // The request box's bytes to the indicator, and again every N seconds when asked.
     void sendRequest();
     void saveReportTo(const QString &path);
+    // Every common rate on the port's device, a few seconds each, the port lent for it.
+    void tryTheRates();
 
     // The requests indicators commonly answer, C escapes as typed, and who answers them.
     static QList<std::pair<QString, QString>> commonRequests();
@@ -67,6 +76,12 @@ private:
     QSpinBox *m_interval;
     QLabel *m_requestNote;
     QPlainTextEdit *m_findings;
+    QPushButton *m_scan;
+    QDoubleSpinBox *m_scanSeconds;
+    QProgressBar *m_scanProgress;
+    QPushButton *m_scanCancel;
+    QPlainTextEdit *m_scanResult;
+    RateScanner *m_scanner = nullptr;
     QFileDialog *m_reportDialog = nullptr;
     QTimer *m_live;
     QTimer *m_repeating;

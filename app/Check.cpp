@@ -315,15 +315,7 @@ int scan(CheckApplication &app, const CheckOptions &options)
         addVerdict(report, result.diagnosis);
         print(stdout, QString::fromUtf8(QJsonDocument(report).toJson()));
     } else {
-        QString head;
-        if (!result.best)
-            head = QStringLiteral("Hiçbir baud hızında veri gelmedi.\n");
-        else if (result.readable)
-            head = QStringLiteral("İndikatörün baud hızı: %1.\n").arg(*result.best);
-        else
-            head = QStringLiteral("Hiçbir baud hızında okunabilir karakter gelmedi; en iyisi "
-                                  "%1.\n")
-                       .arg(*result.best);
+        const QString head = scanHeadline(result) + u'\n';
         print(stdout, head + summaryOf(result.seen) + u'\n' + reportText(result.diagnosis));
     }
     return statusAfter(result.diagnosis.verdict);

@@ -348,6 +348,17 @@ void TDwVezora::showBench()
         };
         // The only write of the window program: the operator asked for it on the bench.
         feed.send = [this](const QByteArray &bytes) { cpTartim->WriteText(bytes); };
+        // The lists and the verdict stay as they are: the port is only lent for a while.
+        feed.lendPort = [this] {
+            m_lentOpen = cpTartim->Active();
+            if (m_lentOpen)
+                cpTartim->Close();
+            return m_lentOpen ? m_seenPort : ComboBox1->currentText();
+        };
+        feed.takeBackPort = [this] {
+            if (std::exchange(m_lentOpen, false))
+                cpTartim->Open();
+        };
         m_bench = new BenchWindow(std::move(feed), this);
     }
     m_bench->show();

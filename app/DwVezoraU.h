@@ -79,6 +79,7 @@ private:
     qint32 m_seenBaud = CommPort::DefaultBaudrate;
     QString m_seenPort;
     BenchWindow *m_bench = nullptr;
+    bool m_lentOpen = false; // the port was open when the bench lent it to a scan
     // The last readings and what became of them, for the bench's chart and the report.
     ReadingHistory m_heard;
 };

@@ -80,3 +80,13 @@ ScanResult judgeScan(const QList<RateHeard> &heard, const LineContext &context)
     }
     return result;
 }
+
+QString scanHeadline(const ScanResult &result)
+{
+    if (!result.best)
+        return QStringLiteral("Hiçbir baud hızında veri gelmedi.");
+    if (result.readable)
+        return QStringLiteral("İndikatörün baud hızı: %1.").arg(*result.best);
+    return QStringLiteral("Hiçbir baud hızında okunabilir karakter gelmedi; en iyisi %1.")
+        .arg(*result.best);
+}

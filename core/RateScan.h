@@ -32,3 +32,6 @@ double readableShare(const LineObserver &seen);
 // The rate a scale sends at, from what came at each rate tried, and why its readings are as
 // they are. Bytes that came at any rate are never called "no data".
 ScanResult judgeScan(const QList<RateHeard> &heard, const LineContext &context);
+
+// What a scan found, in a sentence: the rate, or that none brought readable text.
+QString scanHeadline(const ScanResult &result);

@@ -43,6 +43,7 @@ public:
 
     void setDeviceName(const QString &name) { m_deviceName = name; }
     void setUserBaudrate(qint32 rate) { m_userBaudrate = rate; }
+    qint32 userBaudrate() const { return m_userBaudrate; }
     // The most that is taken off the device while a handler runs; past it the bytes wait in
     // the device and then at the sender, and nothing is dropped.
     void setBacklogLimit(qsizetype bytes) { m_backlogLimit = bytes; }

@@ -1,10 +1,12 @@
 // The technician's bench on the real window, a scale on a pseudo-terminal: the line live,
 // its bytes, a request to the indicator, the report saved, and the ways to reach it all.
 #include "BenchWindow.h"
+#include "CommPort.h"
 #include "DwVezoraU.h"
 #include "MemoEdit.h"
 #include "ModalAnswer.h"
 #include "RunFormats.h"
+#include "ScaleProcess.h"
 #include "ScaleWindow.h"
 #include "TestMain.h"
 #include "WrapButton.h"
@@ -15,6 +17,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -22,6 +25,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -87,6 +91,7 @@ private slots:
     void asksTheIndicatorOnlyWhenTold();
     void savesAReportToSend_data();
     void savesAReportToSend();
+    void triesTheRatesAndGivesThePortBack();
     void isReachedFromMenusAndKeys();
     void namesEveryControlAndFitsTheScreen();
 };
@@ -230,6 +235,45 @@ void BenchTest::savesAReportToSend()
     QVERIFY(text.contains(QStringLiteral("6B 67 0D|0A"))); // "kg" CR: the reading's end
 }
 
+// The scan lends itself the window's port, finds the scale's rate, and hands the port back
+// open at the rate it had; stopped half-way, it hands it back too.
+void BenchTest::triesTheRatesAndGivesThePortBack()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("scale"));
+    ScaleProcess scale(link, {QStringLiteral("--format"), QStringLiteral("mt-sics"),
+                              QStringLiteral("--baud"), QStringLiteral("4800"),
+                              QStringLiteral("--rate"), QStringLiteral("20")});
+    QVERIFY(!scale.device().isEmpty());
+    ScaleWindow window(link);
+    QCOMPARE(window.clickButton1(), QString());
+    window.w->showBench();
+    BenchWindow *bench = window.w->bench();
+    auto *port = window.w->findChild<CommPort *>(QStringLiteral("cpTartim"));
+    auto *result = bench->findChild<QPlainTextEdit *>(QStringLiteral("TaramaSonucu"));
+    auto *progress = bench->findChild<QProgressBar *>(QStringLiteral("TaramaIlerlemesi"));
+    bench->findChild<QDoubleSpinBox *>(QStringLiteral("TaramaSuresi"))->setValue(0.3);
+    const QString before = window.w->Memo1->text();
+
+    bench->findChild<QPushButton *>(QStringLiteral("HizlariDene"))->click();
+    QVERIFY(!port->Active());
+    QTRY_VERIFY_WITH_TIMEOUT(result->toPlainText().startsWith(QStringLiteral("İndikatörün")),
+                             30'000);
+    QCOMPARE(result->toPlainText().section(u'\n', 0, 0),
+             QStringLiteral("İndikatörün baud hızı: 4800."));
+    QCOMPARE(progress->value(), progress->maximum());
+    QVERIFY(port->Active());
+    QCOMPARE(port->userBaudrate(), 9600);
+    // The lists only go on as before: no line of the scan's own.
+    QVERIFY(window.w->Memo1->text().startsWith(before));
+    QVERIFY(!window.w->Memo1->text().contains(QStringLiteral("Port Kapandı.")));
+
+    bench->findChild<QPushButton *>(QStringLiteral("HizlariDene"))->click();
+    QTRY_VERIFY(progress->value() >= 1);
+    bench->findChild<QPushButton *>(QStringLiteral("TaramayiDurdur"))->click();
+    QVERIFY(port->Active());
+}
+
 // Ctrl+D from the window, and "Tanı ve rapor..." in each list's context menu.
 void BenchTest::isReachedFromMenusAndKeys()
 {
@@ -270,7 +314,7 @@ void BenchTest::namesEveryControlAndFitsTheScreen()
     QVERIFY(QTest::qWaitForWindowExposed(bench.bench));
     QList<QWidget *> controls;
     for (QWidget *child : bench.bench->findChildren<QWidget *>()) {
-        if (child->focusPolicy() & Qt::TabFocus && child->isVisible() &&
+        if (child->focusPolicy() & Qt::TabFocus && child->isVisible() && child->isEnabled() &&
             !child->inherits("QLineEdit")) {
             controls << child;
             QVERIFY2(!child->accessibleName().isEmpty() ||

@@ -3,6 +3,7 @@
 // each kind of line is the diagnosis suite's; here are the rows that need the process.
 #include "CommPort.h"
 #include "FormatSettings.h"
+#include "ScaleProcess.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -41,28 +42,7 @@ Run runVezora(const QStringList &arguments)
 }
 
 // The simulated indicator, reachable at `link` until the object goes.
-class Scale {
-public:
-    Scale(const QString &link, const QStringList &arguments)
-    {
-        m_process.start(QStringLiteral(VEZORA_SCALE_EXECUTABLE),
-                        arguments + QStringList{QStringLiteral("--link"), link});
-        // The first line: the device.
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10'000)) {
-        }
-        m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~Scale()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5'000);
-    }
-    const QString &device() const { return m_device; }
-
-private:
-    QProcess m_process;
-    QString m_device;
-};
+using Scale = ScaleProcess;
 
 // Whether the process holds `device` open: the check has opened its port.
 bool holdsOpen(qint64 pid, const QString &device)
