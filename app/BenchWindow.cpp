@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A few times a second: the figures move, the eye can follow, the line is not slowed.
@@ -113,7 +115,7 @@ BenchWindow::BenchWindow(BenchFeed feed, QWidget *parent)
     QPushButton *send = button(this, "Iste", QStringLiteral("İs&te"), QStringLiteral("İste"));
     m_requestNote = new QLabel(this);
     m_requestNote->setObjectName(QStringLiteral("IstekSonucu"));
-    m_requestNote->setAccessibleName(QStringLiteral("İsteğin sonucu"));
+    // Read by its text, as any label: what was sent, or why not.
 
     m_findings = readOnlyText(this, "Rapor", QStringLiteral("Tanı"));
 
@@ -214,7 +216,7 @@ BenchWindow::BenchWindow(BenchFeed feed, QWidget *parent)
 
     // As large as it is meant to be where there is room, no larger than the screen where
     // there is not (1366x768, or the same at scale 2).
-    const QSize wanted(760, 680);
+    const QSize wanted(640, 680);
     const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 760, 680);
     resize(wanted.boundedTo(room.size() * 0.95));
 }
@@ -332,6 +334,28 @@ void BenchWindow::chooseReportFile()
     if (m_reportDialog->exec() != QDialog::Accepted)
         return;
     saveReportTo(m_reportDialog->selectedFiles().value(0));
+}
+
+void BenchWindow::placeBesideParent()
+{
+    if (m_placed || !parentWidget() || !screen())
+        return;
+    m_placed = true;
+    // Beside the window, not over it: the operator works at both at once. Placed before it
+    // is first shown, so the dialog is not centred over the window.
+    const QRect room = screen()->availableGeometry();
+    const QRect main = parentWidget()->window()->frameGeometry();
+    const int frame =
+        parentWidget()->window()->frameGeometry().width() - parentWidget()->window()->width();
+    const int width = this->width() + frame;
+    const int y =
+        std::clamp(main.top(), room.top(), std::max(room.top(), room.bottom() - height()));
+    if (main.right() + width <= room.right())
+        move(main.right() + 1, y);
+    else if (main.left() - width >= room.left())
+        move(main.left() - width, y);
+    else // against the screen's right edge: over the window's right side only
+        move(std::max(room.left(), room.right() + 1 - width), y);
 }
 
 void BenchWindow::showEvent(QShowEvent *event)

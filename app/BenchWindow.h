@@ -47,6 +47,8 @@ public:
 
     // Everything, now.
     void refresh();
+    // Beside the main window where the screen has room, the first time it is shown.
+    void placeBesideParent();
     // The request box's bytes to the indicator, and again every N seconds when asked.
     void sendRequest();
     void saveReportTo(const QString &path);
@@ -67,6 +69,7 @@ private:
 
     BenchFeed m_feed;
     qint64 m_lastEvidence = -1;
+    bool m_placed = false;
     QPlainTextEdit *m_status;
     WeightChart *m_chart;
     QPlainTextEdit *m_bytes;

@@ -361,6 +361,7 @@ void TDwVezora::showBench()
         };
         m_bench = new BenchWindow(std::move(feed), this);
     }
+    m_bench->placeBesideParent();
     m_bench->show();
     m_bench->raise();
     m_bench->activateWindow();
