@@ -4,10 +4,11 @@
 // was held up (the lateness of a 5 ms timer: what a click would have waited).
 //
 // PACE is how the computer is handed the bytes: line (each reading in one write, the
-// default), usb[=MS] (a USB adapter's latency timer, 16 ms unless given) or byte.
+// default), usb[=MS] (a USB adapter's latency timer, 16 ms unless given) or byte. With
+// "bench" the technician's bench is open beside the window all along, refreshing.
 //
 //   build-test/bench/bench_soak [seconds, default 720] [readings per second, default 576]
-//                               [pace, default line]
+//                               [pace, default line] [bench]
 
 #include "BenchSupport.h"
 #include "CommPort.h"
@@ -69,6 +70,8 @@ int main(int argc, char *argv[])
     PseudoTerminal scale;
     TDwVezora window;
     openOnScale(window, scale, QStringLiteral("115200"));
+    if (argc > 4 && QByteArray(argv[4]) == "bench")
+        window.showBench();
 
     // The scale keeps its own time on a thread of its own, whatever the window does.
     std::atomic<bool> stop{false};
