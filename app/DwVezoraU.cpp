@@ -294,7 +294,11 @@ void TDwVezora::VeriTemizle(const QString &Deger)
     QString verdict = kEmptyCaption;
     ReadingCount count = ReadingCount::Counted;
     const Judgement judged = GenelDeger.judge(Deger, FormatSettings::current(), &count);
-    m_heard.add({m_clock(), Deger, judged.cleaned, judged.number, judged.compatible, count});
+    const bool isNumber =
+        judged.cleaned &&
+        tryReadNumber(judged.trimmed, FormatSettings::current().decimalSeparator).has_value();
+    m_heard.add(
+        {m_clock(), Deger, judged.cleaned, isNumber, judged.number, judged.compatible, count});
     if (judged.cleaned) {
         Memo2->appendLine(judged.cleanedText);
         lblMemo2->setCaption(captionOf(judged.cleanedText));

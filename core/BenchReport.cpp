@@ -54,7 +54,7 @@ QString reportText(const ReportFacts &facts, const LineObserver &seen, const Dia
     for (auto entry = from; entry != readings.end(); ++entry) {
         text += QStringLiteral("%1  %2").arg(entry->at.toString(QStringLiteral("HH:mm:ss.zzz")),
                                              shownPart(entry->reading));
-        if (entry->cleaned)
+        if (entry->cleaned && entry->isNumber)
             text += QStringLiteral("  → %1").arg(decimalFigure(double(entry->number), 3));
         text += QStringLiteral("  (%1)\n").arg(judgementWord(*entry));
     }

@@ -12,6 +12,7 @@ struct HeardEntry {
     QDateTime at;
     QString reading; // its start, as the scale sent it
     bool cleaned = false;
+    bool isNumber = false; // the cleaned text read as a number, 0 included
     long double number = 0;
     bool compatible = false;
     ReadingCount count = ReadingCount::Counted;

@@ -111,8 +111,10 @@ void BenchTest::showsTheLineLive()
     QTRY_VERIFY(bench.shown("SonBaytlar").contains(QStringLiteral("0D 0A|")));
     QVERIFY(bench.shown("SonBaytlar").contains(QStringLiteral("kg<CR><LF>|")));
     QVERIFY(bench.shown("Rapor").contains(QStringLiteral("Bayt: 114")));
+    // Whole frames a write: each reading holds two, which read as no number and are not
+    // charted as an empty pan.
     auto *chart = bench.bench->findChild<QWidget *>(QStringLiteral("AgirlikGrafigi"));
-    QVERIFY(chart->accessibleDescription().startsWith(QStringLiteral("3 okuma")));
+    QCOMPARE(chart->accessibleDescription(), QStringLiteral("Henüz sayıya çevrilen okuma yok"));
     // Closed, the bench says so at once.
     bench.clickButton1();
     QTRY_VERIFY(bench.shown("Durum").contains(QStringLiteral("8N1, kapalı")));
@@ -201,6 +203,10 @@ void BenchTest::savesAReportToSend()
     // A byte at a time, as a UART hands them over: the scale's own frames, judged compatible.
     for (const char byte : kFrame.repeated(5))
         QVERIFY(bench.send(QByteArray(1, byte)));
+    auto *chart = bench.bench->findChild<QWidget *>(QStringLiteral("AgirlikGrafigi"));
+    QTRY_VERIFY2(
+        chart->accessibleDescription().startsWith(QStringLiteral("5 okuma, en düşük 1,234")),
+        qPrintable(chart->accessibleDescription()));
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     ModalAnswer answer([&](QWidget *modal) {

@@ -12,7 +12,8 @@ QList<ChartPoint> chartPointsOf(const std::deque<HeardEntry> &readings)
     QList<ChartPoint> points;
     QDateTime first;
     for (const HeardEntry &entry : readings) {
-        if (!entry.cleaned)
+        // Text that is no number reads as 0: charted, it would look like an empty pan.
+        if (!entry.cleaned || !entry.isNumber)
             continue;
         if (!first.isValid())
             first = entry.at;
@@ -68,10 +69,9 @@ void paintWeightChart(QPainter &painter, const QRectF &area, const QList<ChartPo
                      Qt::AlignRight | Qt::AlignVCenter, highText);
     painter.drawText(QRectF(area.left(), plot.bottom() - line / 2, labels, line),
                      Qt::AlignRight | Qt::AlignVCenter, lowText);
-    painter.drawText(
-        QRectF(plot.left(), plot.bottom() + line / 4, plot.width(), line),
-        Qt::AlignLeft | Qt::AlignTop,
-        QStringLiteral("son %1 s   ● kararlı   ○ hareket halinde").arg(decimalFigure(span)));
+    painter.drawText(QRectF(plot.left(), plot.bottom() + line / 4, plot.width(), line),
+                     Qt::AlignLeft | Qt::AlignTop,
+                     QStringLiteral("son %1 s  ● kararlı  ○ hareket").arg(decimalFigure(span)));
     painter.setPen(QPen(Qt::lightGray, 0));
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
     painter.drawLine(plot.topLeft(), plot.bottomLeft());

@@ -15,7 +15,7 @@ struct ChartPoint {
     Kind kind = Kind::Steady;
 };
 
-// The readings that made a number, oldest first.
+// The readings that read as a number, oldest first.
 QList<ChartPoint> chartPointsOf(const std::deque<HeardEntry> &readings);
 
 // The weights over time, steady ones filled, those in motion hollow; drawn the same on the

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a real X server of its own, with a window manager, a session bus and the
 # accessibility bus: the desktop an operator has, for the end-to-end suite and the benchmarks.
-# Usage: x_session.sh COMMAND [ARGUMENT...]
+# Usage: [VEZORA_SCREEN=WxHxDEPTH] x_session.sh COMMAND [ARGUMENT...]
 set -euo pipefail
 
 for tool in Xvfb openbox xdotool xclip wmctrl dbus-launch /usr/libexec/at-spi-bus-launcher; do
@@ -23,7 +23,7 @@ trap cleanup EXIT
 
 # Xvfb picks a free display and tells it on the descriptor.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${VEZORA_SCREEN:-1280x1024x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
