@@ -8,9 +8,12 @@
 #include "WrapButton.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QList>
 #include <QString>
 
 #include <cstdio>
+#include <unistd.h>
 
 // QString::asprintf writes numbers the same in every locale; printf would follow the C
 // locale the toolkit took from the environment ("6101,0" under tr_TR).
@@ -18,6 +21,16 @@ template <typename... Args> void print(const char *format, Args... args)
 {
     std::fputs(QString::asprintf(format, args...).toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
+}
+
+// This process's resident memory now, from the kernel's own count.
+inline double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 // Offscreen unless the caller chose a platform; call before the application object exists.

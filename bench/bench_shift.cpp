@@ -25,15 +25,6 @@
 
 namespace {
 
-double residentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // A weighing day: loads come and go, each weighed in motion a while, then steady.
 QByteArray frame(quint32 n)
 {

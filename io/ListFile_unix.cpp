@@ -4,6 +4,7 @@
 
 #include "CloneRange.h"
 #include "FileDescriptor.h"
+#include "FolderFlush.h"
 #include "SaveJournal.h"
 #include "SystemCalls.h"
 #include "SystemError.h"
@@ -125,15 +126,6 @@ qint64 availableBytes(int fd)
     return ::fstatvfs(fd, &fs) == 0 ? qint64(fs.f_bavail) * qint64(fs.f_frsize) : 0;
 }
 
-void flushFolder(const QByteArray &file)
-{
-    const qsizetype slash = file.lastIndexOf('/');
-    const QByteArray folder = slash > 0 ? file.left(slash) : QByteArray(slash == 0 ? "/" : ".");
-    FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid())
-        (void)::fsync(dir.get());
-}
-
 // The new list in a file of its own, renamed over the old one once it is whole on disk.
 // False where that cannot keep the file what it was; the old file is untouched then.
 bool replaceByRename(const QString &path, const FileDescriptor &old, const struct stat &status,
@@ -163,7 +155,7 @@ bool replaceByRename(const QString &path, const FileDescriptor &old, const struc
     if (!writeFromStart(fresh.get(), pieces) || ::fsync(fresh.get()) != 0 || !fresh.close() ||
         !fresh.renameTo(target))
         writeFailed();
-    flushFolder(target);
+    flushFolderOf(target);
     return true;
 }
 

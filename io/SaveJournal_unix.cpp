@@ -2,6 +2,7 @@
 
 #include "CloneRange.h"
 #include "FileDescriptor.h"
+#include "FolderFlush.h"
 #include "SystemCalls.h"
 
 #include <QDir>
@@ -42,15 +43,6 @@ QByteArray besideOf(const QByteArray &target)
 {
     const qsizetype slash = target.lastIndexOf('/');
     return target.left(slash + 1) + '.' + target.mid(slash + 1) + ".vezora-journal";
-}
-
-void flushFolderOf(const QByteArray &file)
-{
-    const qsizetype slash = file.lastIndexOf('/');
-    const QByteArray folder = slash > 0 ? file.left(slash) : QByteArray(slash == 0 ? "/" : ".");
-    FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid())
-        (void)::fsync(dir.get());
 }
 
 bool copyRange(int from, off_t at, off_t end, int to, off_t shift)
