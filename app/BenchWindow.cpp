@@ -227,14 +227,25 @@ void BenchWindow::refresh()
     tick();
 }
 
+namespace {
+
+// Laid out again only when it changed: most ticks change a figure or two, not the findings.
+void showText(QPlainTextEdit *view, const QString &text)
+{
+    if (view->toPlainText() != text)
+        view->setPlainText(text);
+}
+
+} // namespace
+
 void BenchWindow::tick()
 {
-    m_status->setPlainText(m_feed.status());
+    showText(m_status, m_feed.status());
     const qint64 evidence = m_feed.evidence();
     if (evidence == m_lastEvidence)
         return;
     m_lastEvidence = evidence;
-    m_findings->setPlainText(m_feed.findings());
+    showText(m_findings, m_feed.findings());
     m_chart->setPoints(m_feed.chart());
     if (!m_pause->isChecked()) {
         m_bytes->setPlainText(m_feed.bytes());
