@@ -281,8 +281,9 @@ void TDwVezora::cpTartimRxChar(QObject *, int)
     const std::optional<QString> reading = GenelDeger.take(cpTartim->ReadText());
     if (!reading)
         return;
+    m_readingAt = m_clock();
     Memo1->appendLine(*reading,
-                      QStringLiteral(" - ") + m_stamps(m_clock(), FormatSettings::current()));
+                      QStringLiteral(" - ") + m_stamps(m_readingAt, FormatSettings::current()));
     lblMemo1->setCaption(captionOf(*reading));
     VeriTemizle(*reading);
 }
@@ -298,7 +299,7 @@ void TDwVezora::VeriTemizle(const QString &Deger)
         judged.cleaned &&
         tryReadNumber(judged.trimmed, FormatSettings::current().decimalSeparator).has_value();
     m_heard.add(
-        {m_clock(), Deger, judged.cleaned, isNumber, judged.number, judged.compatible, count});
+        {m_readingAt, Deger, judged.cleaned, isNumber, judged.number, judged.compatible, count});
     if (judged.cleaned) {
         Memo2->appendLine(judged.cleanedText);
         lblMemo2->setCaption(captionOf(judged.cleanedText));

@@ -76,6 +76,7 @@ private:
     ReadingPipeline GenelDeger;
     std::function<QDateTime()> m_clock = localNow;
     TimeStampCache m_stamps;
+    QDateTime m_readingAt; // the stamp's moment, read once a reading
     qint32 m_seenBaud = CommPort::DefaultBaudrate;
     QString m_seenPort;
     BenchWindow *m_bench = nullptr;
