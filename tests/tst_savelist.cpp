@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -537,20 +538,27 @@ private:
             for (const int end = line + 10; line < end; ++line)
                 bytes += QByteArray::number(line).rightJustified(7, '0') + "kg\r\n";
             qsizetype done = 0;
+            // How long the line had no room: written again every few milliseconds, as a
+            // pseudo-terminal does not always wake a poll when its reader takes bytes.
+            std::optional<std::chrono::steady_clock::time_point> full;
             while (done < bytes.size() && !m_stop) {
                 const ssize_t n =
                     ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
+                const auto now = std::chrono::steady_clock::now();
                 if (n > 0) {
                     done += n;
+                    if (full)
+                        longestWaitMs = std::max<qint64>(
+                            longestWaitMs,
+                            std::chrono::duration_cast<std::chrono::milliseconds>(now - *full)
+                                .count());
+                    full.reset();
                     continue;
                 }
-                const auto start = std::chrono::steady_clock::now();
+                if (!full)
+                    full = now;
                 pollfd room{m_master, POLLOUT, 0};
-                ::poll(&room, 1, 1000);
-                longestWaitMs = std::max<qint64>(
-                    longestWaitMs, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now() - start)
-                                       .count());
+                ::poll(&room, 1, 10);
             }
             sent += bytes.left(done);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
