@@ -515,9 +515,9 @@ void SaveListTest::givesASlowReaderOneDeadline()
 // system's buffer, where a UART's driver would have dropped the bytes instead.
 class Streaming {
 public:
-    explicit Streaming(int master) : m_master(master)
+    explicit Streaming(int master) : m_master(master), m_flags(::fcntl(master, F_GETFL))
     {
-        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        ::fcntl(m_master, F_SETFL, m_flags | O_NONBLOCK);
         m_writer = std::thread([this] { run(); });
     }
     ~Streaming() { stop(); }
@@ -526,6 +526,8 @@ public:
         m_stop = true;
         if (m_writer.joinable())
             m_writer.join();
+        // The test writes on after it, waiting for room as any writer does.
+        ::fcntl(m_master, F_SETFL, m_flags);
     }
     QByteArray sent;
     qint64 longestWaitMs = 0;
@@ -566,6 +568,7 @@ private:
     }
 
     int m_master;
+    int m_flags;
     std::atomic<bool> m_stop{false};
     std::thread m_writer;
 };
