@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
@@ -24,6 +25,8 @@ public:
     std::optional<QByteArray> read(qint64 at, qsizetype size) const;
 
 private:
+    // Where the file may go, in the order tried.
+    static QStringList folders();
     explicit SpillFile(qintptr handle) : m_handle(handle) {}
 
     qintptr m_handle;

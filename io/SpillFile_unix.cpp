@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,11 +33,7 @@ SpillFile::~SpillFile()
 
 std::unique_ptr<SpillFile> SpillFile::create()
 {
-    // The cache folder is on disk; the temporary folder is often memory (tmpfs), which is
-    // what the file is there to spare.
-    QStringList folders{QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
-                        QDir::tempPath()};
-    for (const QString &folder : folders) {
+    for (const QString &folder : folders()) {
         if (folder.isEmpty() || !QDir().mkpath(folder))
             continue;
         const int fd = nameless(folder);

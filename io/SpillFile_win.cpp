@@ -1,7 +1,6 @@
 #include "SpillFile.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <QUuid>
 
 #include <windows.h>
@@ -33,9 +32,7 @@ SpillFile::~SpillFile()
 
 std::unique_ptr<SpillFile> SpillFile::create()
 {
-    QStringList folders{QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
-                        QDir::tempPath()};
-    for (const QString &folder : folders) {
+    for (const QString &folder : folders()) {
         if (folder.isEmpty() || !QDir().mkpath(folder))
             continue;
         const QString path = QDir::toNativeSeparators(folder + QStringLiteral("/vezora-list-") +

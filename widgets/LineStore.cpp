@@ -159,18 +159,18 @@ void LineStore::release(Part &part) const
     part.held.reset();
 }
 
-LineStore::Part &LineStore::partAt(qsizetype line, qsizetype &local)
+qsizetype LineStore::locate(qsizetype line, qsizetype &local) const
 {
-    const qsizetype index = partOf(line);
-    local = line - firstLineOf(index);
-    return *m_parts[size_t(index)];
+    const qsizetype part = partOf(line);
+    local = line - firstLineOf(part);
+    return part;
 }
 
 QStringView LineStore::line(qsizetype index) const
 {
-    const qsizetype part = partOf(index);
-    const Text &text = hold(*m_parts[size_t(part)]);
-    return text.line(index - firstLineOf(part));
+    qsizetype local = 0;
+    const qsizetype part = locate(index, local);
+    return hold(*m_parts[size_t(part)]).line(local);
 }
 
 QString LineStore::joined(QStringView separator) const
@@ -289,8 +289,8 @@ void LineStore::insert(qsizetype index, QStringView text)
         return;
     }
     qsizetype local = 0;
-    Part &part = partAt(index, local);
-    const qsizetype partIndex = partOf(index);
+    const qsizetype partIndex = locate(index, local);
+    Part &part = *m_parts[size_t(partIndex)];
     insertLine(changeable(part), local, text);
     ++part.lines;
     ++m_count;
@@ -307,8 +307,8 @@ void LineStore::replace(qsizetype index, QStringView text)
 void LineStore::replace(qsizetype index, QStringView text, QStringView suffix)
 {
     qsizetype local = 0;
-    Part &part = partAt(index, local);
-    const qsizetype partIndex = partOf(index);
+    const qsizetype partIndex = locate(index, local);
+    Part &part = *m_parts[size_t(partIndex)];
     Text &held = changeable(part);
     if (!held.line(local).isEmpty())
         ++m_revision;
@@ -320,8 +320,8 @@ void LineStore::replace(qsizetype index, QStringView text, QStringView suffix)
 void LineStore::remove(qsizetype index)
 {
     qsizetype local = 0;
-    Part &part = partAt(index, local);
-    const qsizetype partIndex = partOf(index);
+    const qsizetype partIndex = locate(index, local);
+    Part &part = *m_parts[size_t(partIndex)];
     removeLine(changeable(part), local);
     --part.lines;
     --m_count;

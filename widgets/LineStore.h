@@ -80,7 +80,8 @@ private:
         qsizetype spilledSize = 0;
     };
 
-    Part &partAt(qsizetype line, qsizetype &local);
+    // The part holding the line, and the line's place in it.
+    qsizetype locate(qsizetype line, qsizetype &local) const;
     std::shared_ptr<const Text> textOf(const Part &part) const;
     Text &hold(Part &part) const;
     Text &changeable(Part &part);
