@@ -115,7 +115,8 @@ void WindowPortTest::listsAndJudgesWhatComes()
                                  w.lblUyum->text() == QStringLiteral("Programa Uyumludur."),
                              60'000);
     // Listed as it came, line end and all; letters of code page 1254 as those letters.
-    QVERIFY(w.Memo1->text().contains(QStringLiteral("   1.234kg\r")));
+    QVERIFY2(w.Memo1->text().contains(QStringLiteral("   1.234kg\r")),
+             qPrintable(w.Memo1->text().toUtf8().toPercentEncoding(" .,-:")));
     // (Where a reading ends depends on how Wine groups the bytes: the letters, none of them in
     // the program's own lines, are looked for one by one.)
     QTRY_VERIFY_WITH_TIMEOUT(w.Memo1->text().contains(u'Ş') && w.Memo1->text().contains(u'ğ'),
